@@ -1,96 +1,17 @@
 #include "documents/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string>
 #include <system_error>
 
 #include "documents/errors.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "documents/file_system.h"
 
 namespace nx {
 
 namespace {
 
-#ifdef _WIN32
-int openNew(const std::string& path, int mode) {
-  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, mode);
-}
-long writeSome(int fd, const char* data, size_t size) {
-  return _write(fd, data, static_cast<unsigned>(size));
-}
-int syncFile(int fd) { return _commit(fd); }
-int closeFile(int fd) { return _close(fd); }
-int removeFile(const std::string& path) { return _unlink(path.c_str()); }
-int currentProcess() { return _getpid(); }
-int replaceFile(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return 0;
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-  return -1;
-}
-void syncFolder(const std::string&) {}
-int openUnnamed(const std::string&, int) {
-  errno = EOPNOTSUPP;
-  return -1;
-}
-int linkUnnamed(int, const std::string&) {
-  errno = EOPNOTSUPP;
-  return -1;
-}
-constexpr bool isSeparator(char c) { return c == '/' || c == '\\'; }
-#else
-int openNew(const std::string& path, int mode) {
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-}
-long writeSome(int fd, const char* data, size_t size) { return ::write(fd, data, size); }
-int syncFile(int fd) { return ::fsync(fd); }
-int closeFile(int fd) { return ::close(fd); }
-int removeFile(const std::string& path) { return ::unlink(path.c_str()); }
-int currentProcess() { return static_cast<int>(::getpid()); }
-int replaceFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str());
-}
-// The rename itself lives in the folder; without this a power cut may still lose it.
-void syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-// A file without a name in `folder`: if the process dies before it is linked, the system
-// reclaims it and nothing is left behind.
-int openUnnamed(const std::string& folder, int mode) {
-#ifdef O_TMPFILE
-  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-#else
-  (void)folder;
-  (void)mode;
-  errno = EOPNOTSUPP;
-  return -1;
-#endif
-}
-// Gives the unnamed file behind `fd` the name `to`.
-int linkUnnamed(int fd, const std::string& to) {
-  std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-#ifdef AT_EMPTY_PATH
-  return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH);
-#else
-  return -1;
-#endif
-}
-constexpr bool isSeparator(char c) { return c == '/'; }
-#endif
+using namespace fs;
 
 [[noreturn]] void fail(const std::string& path, int error) {
   throw FileError("The file \"" + path +
@@ -134,9 +55,9 @@ void writeFileAtomically(const std::string& path, std::string_view content,
 
   // A new file gets the permissions the user's umask gives; a replaced one keeps its own.
   int mode = 0666;
-  struct stat existing {};
-  bool keepMode = ::stat(path.c_str(), &existing) == 0 && (existing.st_mode & S_IFMT) == S_IFREG;
-  if (keepMode) mode = static_cast<int>(existing.st_mode & 0777);
+  PathStatus existing = statusOf(path);
+  bool keepMode = existing.error == 0 && existing.regular;
+  if (keepMode) mode = existing.mode;
 
   TemporaryFile temp;
   static unsigned counter = 0;
@@ -163,10 +84,8 @@ void writeFileAtomically(const std::string& path, std::string_view content,
         fail(path, errno);
     }
   }
-#ifndef _WIN32
   // open() applied the umask; the replaced file's own bits must survive it.
-  if (keepMode) ::fchmod(temp.fd, static_cast<mode_t>(mode));
-#endif
+  if (keepMode) setMode(temp.fd, mode);
 
   const char* data = content.data();
   size_t left = content.size();

@@ -1,7 +1,5 @@
 #include "documents/xml_document.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "documents/errors.h"
+#include "documents/file_system.h"
 #include "documents/xml_load_error.h"
 
 namespace nx {
@@ -485,24 +484,23 @@ const ChildIndex& XmlDocument::indexOf(pugi::xml_node parent) const {
 
 void XmlDocument::load(const std::string& path) {
   close();
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    int err = errno;
+  fs::PathStatus st = fs::statusOf(path);
+  if (st.error != 0) {
+    int err = st.error;
     throw XmlLoadError(loadErrorText(err == ENOENT || err == ENOTDIR
                                          ? "Das System kann die angegebene Datei nicht finden."
                                          : "Auf die Datei kann nicht zugegriffen werden.",
                                      0, {}));
   }
-  if (S_ISDIR(st.st_mode))
-    throw XmlLoadError(loadErrorText("Der Pfad ist ein Ordner, keine Datei.", 0, {}));
+  if (st.folder) throw XmlLoadError(loadErrorText("Der Pfad ist ein Ordner, keine Datei.", 0, {}));
 
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = fs::openForReading(path);
   if (f == nullptr)
     throw XmlLoadError(loadErrorText("Auf die Datei kann nicht zugegriffen werden.", 0, {}));
   // Read straight into the buffer the parser will own: the file is held in memory once.
   auto allocate = pugi::get_memory_allocation_function();
   auto deallocate = pugi::get_memory_deallocation_function();
-  size_t capacity = static_cast<size_t>(st.st_size) + 1;  // +1: see the end of the file at once
+  size_t capacity = static_cast<size_t>(st.size) + 1;  // +1: see the end of the file at once
   char* buffer = static_cast<char*>(allocate(capacity));
   size_t size = 0;
   bool failed = buffer == nullptr;
@@ -531,7 +529,7 @@ void XmlDocument::load(const std::string& path) {
   parse(buffer, size, path, [&path] {
     // Only for the error text: the parser has rewritten its own copy.
     std::string original;
-    if (FILE* again = std::fopen(path.c_str(), "rb")) {
+    if (FILE* again = fs::openForReading(path)) {
       char chunk[1 << 16];
       size_t got;
       while ((got = std::fread(chunk, 1, sizeof chunk, again)) > 0) original.append(chunk, got);

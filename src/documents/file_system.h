@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// The one place where the core's UTF-8 paths meet the operating system. Every call that names a
+// file goes through here, so that Windows gets wide-character paths (a name like "Prüfung.xml"
+// is not representable in the ANSI code page) and the rest of the core holds no platform code.
+// Calls report failure as the system does: -1 (or nullptr) with errno set.
+namespace nx::fs {
+
+struct PathStatus {
+  int error = 0;  // errno of the failed query; 0 when the path exists
+  bool regular = false;
+  bool folder = false;
+  int mode = 0;  // permission bits of an existing file
+  unsigned long long size = 0;
+};
+PathStatus statusOf(const std::string& path);
+
+// Opens an existing file for binary reading.
+std::FILE* openForReading(const std::string& path);
+
+// The calls the atomic writer makes, each a thin wrapper over the system's own.
+int openNew(const std::string& path, int mode);  // must not exist yet
+long writeSome(int fd, const char* data, std::size_t size);
+int syncFile(int fd);
+int closeFile(int fd);
+int setMode(int fd, int mode);  // keeps a replaced file's permission bits despite the umask
+int removeFile(const std::string& path);
+int replaceFile(const std::string& from, const std::string& to);
+void syncFolder(const std::string& folder);
+// A file without a name in `folder`, reclaimed by the system if the process dies before
+// linkUnnamed gives it one. Fails with EOPNOTSUPP where the system has none.
+int openUnnamed(const std::string& folder, int mode);
+int linkUnnamed(int fd, const std::string& to);
+int currentProcess();
+bool isSeparator(char c);
+
+}  // namespace nx::fs
