@@ -19,3 +19,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One self-contained file per program: the C++ runtime and winpthread linked in, so only the
 # system's own DLLs are needed beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# CTest starts the test programs under Wine.
+find_program(NX_WINE NAMES wine wine64)
+if(NX_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${NX_WINE})
+endif()

@@ -139,7 +139,8 @@ fi
 
 # Only what the program uses: no OpenGL (the widgets paint in software), no network, SQL, D-Bus,
 # printing or image plugins; tablet support is off because Debian's source has no wintab header.
-qt=$(build_cmake_package qt6-base . -DQT_HOST_PATH=/usr -DBUILD_SHARED_LIBS=OFF \
+qt=$(build_cmake_package qt6-base . -DQT_HOST_PATH=/usr \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake -DBUILD_SHARED_LIBS=OFF \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
   -DQT_FEATURE_opengl=OFF -DINPUT_opengl=no -DQT_FEATURE_vulkan=OFF -DQT_FEATURE_direct2d=OFF \
   -DQT_FEATURE_directwrite3=OFF -DQT_FEATURE_tabletevent=OFF \

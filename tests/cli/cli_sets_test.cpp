@@ -156,8 +156,11 @@ TEST_F(CliSetsTest, TargetNameFollowsTheExtensionRule) {
     EXPECT_EQ(r.status, 0) << c.given << ": " << r.err;
     EXPECT_EQ(r.out, c.written + "\n");
     EXPECT_TRUE(fs::exists(c.written)) << c.written;
+    // By the names the folder lists: on Windows "Set.XML" and "Set.xml" are one file.
     if (c.given != c.written) {
-      EXPECT_FALSE(fs::exists(c.given)) << c.given;
+      fs::path given = c.given;
+      for (const auto& entry : fs::directory_iterator(given.parent_path()))
+        EXPECT_NE(entry.path().filename(), given.filename()) << c.given;
     }
   }
 }

@@ -37,6 +37,8 @@ TEST_F(AtomicFileTest, WritesANewFileAndReplacesAnEarlierOne) {
   EXPECT_EQ(names(), std::set<std::string>{"set.xml"});
 }
 
+// Permission bits, the umask and the system's reason texts are POSIX's.
+#ifndef _WIN32
 TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissionsNewFileFollowsTheUmask) {
   fs::path target = dir / "set.xml";
   put(target.string(), "old");
@@ -83,6 +85,8 @@ TEST_F(AtomicFileTest, PathsThatCannotBeWrittenLeaveEverythingAsItWas) {
   EXPECT_EQ(fs::directory_iterator(dir / "folder")->path().filename(), "inside");
 }
 
+#endif
+
 TEST_F(AtomicFileTest, EveryFailingCallLeavesTheEarlierFileByteForByte) {
   fs::path target = dir / "set.xml";
   const std::string earlier = "<earlier>\r\n\xC3\xA4</earlier>";
@@ -94,10 +98,17 @@ TEST_F(AtomicFileTest, EveryFailingCallLeavesTheEarlierFileByteForByte) {
     steps.push_back(s);
     return 0;
   });
+#ifdef _WIN32
+  // No unnamed files: the temporary file is named from the start and closed before the rename.
+  ASSERT_EQ(steps, (std::vector<FileStep>{FileStep::Create, FileStep::Write, FileStep::Write,
+                                          FileStep::Write, FileStep::Sync, FileStep::Close,
+                                          FileStep::Replace}));
+#else
   // The file is named (Replace) before it is closed: until then it has no name at all.
   ASSERT_EQ(steps, (std::vector<FileStep>{FileStep::Create, FileStep::Write, FileStep::Write,
                                           FileStep::Write, FileStep::Sync, FileStep::Replace,
                                           FileStep::Close}));
+#endif
 
   for (int errorCode : {ENOSPC, EACCES, EIO}) {
     for (size_t n = 1; n <= steps.size(); ++n) {
@@ -118,6 +129,8 @@ TEST_F(AtomicFileTest, EveryFailingCallLeavesTheEarlierFileByteForByte) {
   }
 }
 
+#ifndef _WIN32
+// Only where a complete file gets its name at the end; elsewhere the name is taken at creation.
 TEST_F(AtomicFileTest, TemporaryNameTakenTriesAnother) {
   fs::path target = dir / "set.xml";
   // The file gets its name when it is complete (Replace); a name another save holds is skipped.
@@ -128,6 +141,39 @@ TEST_F(AtomicFileTest, TemporaryNameTakenTriesAnother) {
   EXPECT_EQ(taken, 4);
   EXPECT_EQ(read(target), "new");
   EXPECT_EQ(names(), std::set<std::string>{"set.xml"});
+}
+#endif
+
+// A read-only target whose replacement fails: Windows would refuse to remove a temporary file
+// that copied the read-only attribute, so it is created writable and the failed save removes it.
+// (Wine, run as root, replaces read-only files; the refusal itself shows only on real Windows.)
+TEST_F(AtomicFileTest, FailedReplaceOfAReadOnlyTargetLeavesNoTemporaryFile) {
+  fs::path target = dir / "set.xml";
+  put(target.string(), "old");
+  fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_THROW(writeFileAtomically(target.string(), "new",
+                                   [](FileStep s) { return s == FileStep::Replace ? EACCES : 0; }),
+               FileError);
+  EXPECT_EQ(read(target), "old");
+  EXPECT_EQ(names(), std::set<std::string>{"set.xml"});
+  fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Names a user types are UTF-8 in the core; every system call must see the same name.
+TEST_F(AtomicFileTest, NonAsciiNamesAreWrittenUnderTheirOwnName) {
+  auto utf8 = [](const std::u8string& text) { return std::string(text.begin(), text.end()); };
+  for (const std::u8string name : {u8"Pr\u00FCfung.xml", u8"\u8A66\u9A13.xml"}) {
+    const std::string path = utf8((dir / name).u8string());
+    writeFileAtomically(path, "first");
+    writeFileAtomically(path, "second");
+    EXPECT_EQ(read(dir / name), "second") << path;
+  }
+  std::set<std::string> listed;
+  for (const auto& entry : fs::directory_iterator(dir))
+    listed.insert(utf8(entry.path().filename().u8string()));
+  EXPECT_EQ(listed,
+            (std::set<std::string>{utf8(u8"Pr\u00FCfung.xml"), utf8(u8"\u8A66\u9A13.xml")}));
 }
 
 TEST_F(AtomicFileTest, RelativePathLandsInTheWorkingFolder) {

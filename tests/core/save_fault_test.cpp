@@ -4,9 +4,11 @@
 // temporary file may stay behind.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -87,6 +89,8 @@ TEST_F(SaveFaultTest, EachCallOfTheSaveFailingInTurnKeepsTheEarlierSet) {
   }
 }
 
+// Size limits, fork and signals are POSIX; Windows runs the injected failures above.
+#ifndef _WIN32
 TEST_F(SaveFaultTest, RealWriteFailuresOfASizeLimitedProcessKeepTheEarlierSet) {
   // A process may write only this many bytes into any file: the system itself fails the write
   // that crosses the limit, at the first, a middle or the last chunk.
@@ -158,6 +162,8 @@ TEST_F(SaveFaultTest, ProcessKilledBetweenWritingAndCommittingKeepsTheEarlierSet
   EXPECT_NE(read(setPath), earlier);
   EXPECT_EQ(names(), std::set<std::string>{"set.xml"});
 }
+
+#endif
 
 }  // namespace
 }  // namespace nx

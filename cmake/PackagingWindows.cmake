@@ -1,0 +1,38 @@
+# Installation layout and packages for Windows: everything in one folder, as the program expects
+# (its help/ folder and the example templates beside its own file, where the file dialogs start).
+#
+#   <install dir>/{NX_iParameter.exe, nx-ipar.exe, help/NX_iParameter.chm, *.xml, sets/*.xml}
+#
+# `cpack` makes NX_iParameter-<version>-win64.exe, an NSIS installer with a Start-menu entry and
+# an uninstaller, and a ZIP of the same files for those who cannot install.
+
+install(TARGETS nx-ipar RUNTIME DESTINATION .)
+if(TARGET NX_iParameter)
+  install(TARGETS NX_iParameter RUNTIME DESTINATION .)
+endif()
+if(TARGET nx_help)
+  install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help DESTINATION .)
+endif()
+file(GLOB _nx_example_templates ${PROJECT_SOURCE_DIR}/examples/*.xml)
+install(FILES ${_nx_example_templates} DESTINATION .)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/sets DESTINATION .)
+
+set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_PACKAGE_NAME NX_iParameter)
+set(CPACK_PACKAGE_VENDOR "NX_iParameter developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "iParameter CRC (F_iPar_CRC) of a PROFIsafe device")
+set(CPACK_PACKAGE_FILE_NAME NX_iParameter-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY NX_iParameter)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY NX_iParameter)
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_DISPLAY_NAME "NX_iParameter ${PROJECT_VERSION}")
+set(CPACK_NSIS_PACKAGE_NAME "NX_iParameter")
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/nx-iparameter.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/packaging/windows/nx-iparameter.ico)
+set(CPACK_NSIS_INSTALLED_ICON_NAME NX_iParameter.exe)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# The Start-menu entry: the program under its own name.
+set(CPACK_PACKAGE_EXECUTABLES NX_iParameter NX_iParameter)
+set(CPACK_NSIS_MENU_LINKS "help/NX_iParameter.chm" "NX_iParameter Help")
+include(CPack)

@@ -1,0 +1,39 @@
+// nx-ipar on Windows. The narrow main() would receive the arguments in the ANSI code page, where a
+// description like "Prüfstand Größe µs €" or a path like 試験.xml is lost; wmain gets them as
+// UTF-16 and they become UTF-8, the core's encoding, here and nowhere else.
+
+#include <windows.h>
+
+#include <clocale>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace {
+
+std::string utf8(const wchar_t* text) {
+  const int length = static_cast<int>(wcslen(text));
+  if (length == 0) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // The float text conversion follows the user's decimal separator.
+  std::setlocale(LC_ALL, "");
+  // Everything printed is UTF-8: a console shows German captions and messages right, and a
+  // redirected output is the same bytes as on Linux.
+  SetConsoleOutputCP(CP_UTF8);
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
+  int status = nx::cli::run(args, std::cout, std::cerr);
+  std::cout.flush();
+  return status;
+}
