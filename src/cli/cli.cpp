@@ -1,8 +1,11 @@
 #include "cli/cli.h"
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
+#include <system_error>
 
 #include "documents/commands.h"
 #include "documents/errors.h"
@@ -147,6 +150,46 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << withFullStop(e.what()) << '\n';
   }
   return kFailed;
+}
+
+int runWithOutput(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  std::ostringstream output, messages;
+  int status = run(args, output, messages);
+  const std::string text = output.str();
+  errno = 0;
+  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  written = std::fflush(out) == 0 && written && !std::ferror(out);
+  if (!written) {
+    const int reason = errno != 0 ? errno : EIO;
+    messages << "nx-ipar: the output could not be written: "
+             << std::generic_category().message(reason) << '\n';
+    status = kFailed;
+  }
+  const std::string said = messages.str();
+  std::fwrite(said.data(), 1, said.size(), err);
+  std::fflush(err);
+  return status;
+}
+
+std::string escapeControls(const std::string& text) {
+  std::string escaped;
+  for (unsigned char c : text) {
+    if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      static const char digits[] = "0123456789ABCDEF";
+      escaped += "\\x";
+      escaped += digits[c >> 4];
+      escaped += digits[c & 15];
+    } else {
+      escaped += static_cast<char>(c);
+    }
+  }
+  return escaped;
 }
 
 }  // namespace nx::cli

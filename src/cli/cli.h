@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -18,6 +19,15 @@ inline constexpr int kFailed = 2;    // a refusal, an error, or a usage error
 
 // Runs nx-ipar with its arguments (argv[0] excluded). Never throws.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// run() for a process: its output goes to `out` only once the command has finished, and a failed
+// or short write (a full disk, a closed pipe) turns the status into kFailed with the system's
+// reason on `err`, so that no script takes a truncated CRC for a result.
+int runWithOutput(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// `text` with every control character escaped (\n, \t, \r, \xHH), for a path printed on a line
+// of its own.
+std::string escapeControls(const std::string& text);
 
 // A refusal of the program: its message goes to stderr and the command exits with kFailed.
 struct Refusal {

@@ -104,7 +104,7 @@ int commandSave(const std::vector<std::string>& args, std::ostream& out, std::os
       return *status;
   }
   saveParameterSet(state, grid, messages, path, *comment);
-  out << path << '\n';
+  out << escapeControls(path) << '\n';
   return kOk;
 }
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include <clocale>
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,10 +30,7 @@ int wmain(int argc, wchar_t** argv) {
   // Everything printed is UTF-8: a console shows German captions and messages right, and a
   // redirected output is the same bytes as on Linux.
   SetConsoleOutputCP(CP_UTF8);
-  std::ios::sync_with_stdio(false);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
-  int status = nx::cli::run(args, std::cout, std::cerr);
-  std::cout.flush();
-  return status;
+  return nx::cli::runWithOutput(args, stdout, stderr);
 }

@@ -147,3 +147,74 @@ TEST_F(CliTest, HelpAndVersion) {
 
 }  // namespace
 }  // namespace nx::cli
+
+namespace nx::cli {
+namespace {
+
+// A script must never take a cut-off or missing CRC for a result: every command whose output
+// cannot be written ends with status 2 and the system's reason.
+TEST_F(CliTest, OutputThatCannotBeWrittenFailsTheCommand) {
+  const std::string demo = kExamples + "/Demo_unit.xml";
+  const std::string readOnly = write("read_only.txt", "");
+  struct Sink {
+    std::string label;
+    std::string path;
+    const char* mode;
+    std::string reason;  // empty: any reason
+  };
+  std::vector<Sink> sinks = {{"a file opened only for reading", readOnly, "r", ""}};
+#ifndef _WIN32
+  sinks.push_back({"a full disk", "/dev/full", "w", "No space left on device"});
+#endif
+  const std::vector<std::vector<std::string>> commands = {
+      {"crc", demo}, {"bytes", demo}, {"check", demo}, {"--version"}};
+  for (const Sink& sink : sinks) {
+    for (const auto& args : commands) {
+      std::FILE* out = std::fopen(sink.path.c_str(), sink.mode);
+      ASSERT_NE(out, nullptr) << sink.path;
+      std::FILE* err = std::tmpfile();
+      ASSERT_NE(err, nullptr);
+      int status = runWithOutput(args, out, err);
+      std::fclose(out);
+      std::rewind(err);
+      std::string said(4096, '\0');
+      said.resize(std::fread(said.data(), 1, said.size(), err));
+      std::fclose(err);
+      EXPECT_EQ(status, kFailed) << sink.label << ": " << args[0];
+      EXPECT_NE(said.find("nx-ipar: the output could not be written: " + sink.reason),
+                std::string::npos)
+          << sink.label << ": " << args[0] << ": " << said;
+    }
+  }
+}
+
+TEST(CliOutput, WrittenOutputAndStatusPassThrough) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out && err);
+  EXPECT_EQ(runWithOutput({"--version"}, out, err), kOk);
+  std::rewind(out);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+  EXPECT_EQ(std::string(line).rfind("nx-ipar ", 0), 0u) << line;
+  std::fclose(out);
+  std::fclose(err);
+}
+
+TEST(CliOutput, ControlCharactersInAPrintedPathAreEscaped) {
+  struct Case {
+    std::string path;
+    std::string printed;
+  } cases[] = {
+      {"plain/set.xml", "plain/set.xml"},
+      {"two\nlines.xml", "two\\nlines.xml"},
+      {"tab\tcr\r.xml", "tab\\tcr\\r.xml"},
+      {std::string("bell\x07\x7F.xml"), "bell\\x07\\x7F.xml"},
+      {"Pr\xC3\xBC" "fung.xml", "Pr\xC3\xBC" "fung.xml"},
+      {"C:\\sets\\a.xml", "C:\\sets\\a.xml"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escapeControls(c.path), c.printed) << c.path;
+}
+
+}  // namespace
+}  // namespace nx::cli

@@ -204,3 +204,20 @@ TEST_F(CliSetsTest, VerifyRefusesAStoredCrcThatIsNoNumber) {
 
 }  // namespace
 }  // namespace nx::cli
+
+namespace nx::cli {
+namespace {
+
+#ifndef _WIN32
+// One path, one line: a newline in the name must not split what save prints.
+TEST_F(CliSetsTest, SavePrintsThePathWithControlCharactersEscaped) {
+  Result r = runCli({"save", kDemo, path("two\nlines.xml"), "--comment", "named"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, escapeControls(path("two\nlines.xml")) + "\n");
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+  EXPECT_TRUE(fs::exists(path("two\nlines.xml")));
+}
+#endif
+
+}  // namespace
+}  // namespace nx::cli

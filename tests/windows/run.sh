@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The Windows build's checks, all under Wine: the cross-built test programs (each started once),
+# nx-ipar.exe against the Linux nx-ipar, and the real program driven in a window.
+#   tests/windows/run.sh [WINDOWS_BUILD_DIR] [LINUX_BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+windows=$(realpath "${1:-build-windows}")
+linux=$(realpath "${2:-build}")
+export WINEDEBUG=-all
+# A prefix of our own: the registry case below writes a value that must not stay in the user's.
+export WINEPREFIX=${WINEPREFIX:-$windows/wineprefix}
+wineboot --init >/dev/null 2>&1 || true
+
+echo "== test programs under Wine"
+ctest --test-dir "$windows" --output-on-failure
+echo "== nx-ipar.exe against nx-ipar"
+"$here/compare_cli.sh" "$linux/bin/nx-ipar" "$windows/bin/nx-ipar.exe"
+echo "== NX_iParameter.exe in a window"
+"$here/gui_smoke.sh" "$windows/bin/NX_iParameter.exe" "$linux/bin/nx-ipar"
