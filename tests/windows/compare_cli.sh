@@ -80,5 +80,5 @@ mkdir -p "$work/Größe"
 cp "$sensor" "$work/Größe/Vorlage_ä.xml"
 same "crc through a non-ASCII path" crc "$work/Größe/Vorlage_ä.xml"
 
-echo "$((checks - failures)) passed, $failures failed"
+echo "compare_cli: $((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# NX_iParameter.exe under Wine in a real X window (Xvfb), driven with xdotool as a user would:
+#   1. it starts; File > Open XML template; Demo_unit.xml is picked in the file dialog;
+#   2. Generate CRC shows the CRC that the Linux nx-ipar computes for the same file;
+#   3. Info > about NX_iParameter shows the version 2.0.0.2;
+#   4. File > End ends it;
+#   5. with "DisplayName" stored as a REG_DWORD, the registry error box appears and the program
+#      ends after OK.
+# Texts are read back through the clipboard (select, Ctrl+C, xclip). Screenshots of each step go
+# to NX_SHOTS (default: gui_smoke/ beside the program's folder).
+#   tests/windows/gui_smoke.sh PATH/TO/NX_iParameter.exe PATH/TO/linux/nx-ipar
+set -uo pipefail
+exe=$(realpath "$1")
+nxipar=$2
+dir=$(dirname "$exe")
+shots=${NX_SHOTS:-$(dirname "$dir")/gui_smoke}
+mkdir -p "$shots"
+export WINEDEBUG=-all
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Advanced'
+failures=0
+passed=0
+
+check() {  # label, expected, actual
+  if [ "$2" == "$3" ]; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $1: expected [$2], got [$3]"
+    failures=$((failures + 1))
+  fi
+}
+
+# A display of our own; -displayfd picks a free number.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+xvfb_pid=$!
+read -r -t 20 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$number
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  wine reg delete "$key" /v DisplayName /f >/dev/null 2>&1
+  kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+shot() { import -window root "$shots/$1.png"; }
+
+start_program() {
+  (cd "$dir" && exec wine "$exe") >/dev/null 2>&1 &
+  program_pid=$!
+}
+
+# Waits for a window whose name matches the pattern; prints its id.
+wait_window() {
+  local id
+  id=$(timeout "${2:-60}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)
+  [ -n "$id" ] && echo "$id"
+}
+
+# Waits until the program's process has ended.
+wait_ended() {
+  local i
+  for i in $(seq 1 "${1:-30}"); do
+    kill -0 "$program_pid" 2>/dev/null || return 0
+    sleep 1
+  done
+  return 1
+}
+
+click() {  # window, x, y inside the window
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.7
+}
+
+copied_text() {  # window, x, y of a text box: its whole text, through the clipboard
+  printf '' | xclip -selection clipboard
+  click "$1" "$2" "$3"
+  xdotool key ctrl+a ctrl+c
+  sleep 0.7
+  xclip -o -selection clipboard 2>/dev/null | tr -d '\r'
+}
+
+wine reg delete "$key" /v DisplayName /f >/dev/null 2>&1
+
+# 1. Start and open a template through the menu and the file dialog.
+start_program
+main=$(wait_window '^NX_iParameter$') || { echo "FAIL: no main window"; shot start_failed; exit 1; }
+sleep 2
+shot 1_started
+height=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+menu=$((height - 395))  # the menu bar's height; the client area of 489 x 395 follows below it
+click "$main" 15 $((menu / 2))            # File
+xdotool key Down Return                   # Open XML template
+dialog=$(wait_window 'Open|ffnen' 30) || { echo "FAIL: no file dialog"; shot 2_no_dialog; exit 1; }
+sleep 1
+shot 2_file_dialog
+xdotool type --delay 40 "Demo_unit.xml"
+xdotool key Return
+for i in $(seq 1 30); do
+  title=$(xdotool getwindowname "$main")
+  [ "$title" != "NX_iParameter" ] && break
+  sleep 1
+done
+check "caption after opening" "true" "$([[ $title == *Demo_unit.xml* || $title == *\<* ]] && echo true)"
+shot 3_template_open
+
+# 2. Generate CRC and compare with the Linux build.
+click "$main" 440 $((menu + 357))         # Generate CRC
+shot 4_crc
+expected=$("$nxipar" crc "$dir/Demo_unit.xml")
+check "CRC shown" "$expected" "$(copied_text "$main" 335 $((menu + 358)))"
+
+# 3. The info window's version box.
+click "$main" 45 $((menu / 2))            # Info
+xdotool key Down Down Return              # about NX_iParameter
+info=$(wait_window '^Info$' 30) || { echo "FAIL: no info window"; shot 5_no_info; exit 1; }
+sleep 1
+shot 5_info
+check "version in the info window" "2.0.0.2" "$(copied_text "$info" 299 62)"
+click "$info" 182 224                     # Close
+
+# 4. File > End.
+click "$main" 15 $((menu / 2))
+xdotool key Up Return                     # End, the last item
+wait_ended 30
+check "program ended by End" "ended" "$(kill -0 "$program_pid" 2>/dev/null || echo ended)"
+
+# 5. A registry value of the wrong type: the error box, then the program ends after OK.
+wine reg add "$key" /v DisplayName /t REG_DWORD /d 1 /f >/dev/null 2>&1
+start_program
+box=$(wait_window 'NX_iParameter|Error|Fehler' 60) || { echo "FAIL: no registry error box"; exit 1; }
+sleep 2
+shot 6_registry_error
+printf '' | xclip -selection clipboard
+xdotool key ctrl+c
+sleep 0.7
+said=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
+check "registry error text" "true" "$([[ $said == *"Windowsregistry acces Error"* ]] && echo true)"
+xdotool key Return
+wait_ended 30
+check "program ended after the registry error" "ended" \
+  "$(kill -0 "$program_pid" 2>/dev/null || echo ended)"
+program_pid=
+
+echo "screenshots: $shots"
+echo "gui_smoke: $passed passed, $failures failed"
+[ "$failures" -eq 0 ]
