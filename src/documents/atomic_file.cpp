@@ -46,12 +46,14 @@ class TemporaryFile {
 
 }  // namespace
 
-void writeFileAtomically(const std::string& path, std::string_view content,
+void writeFileAtomically(const std::string& givenPath, std::string_view content,
                          const FaultInjector& inject) {
+  // Saving onto a link replaces the file it points to, as writing through it would; the link
+  // stays. Messages still name the path the user gave.
+  const std::string path = linkTarget(givenPath);
   size_t cut = path.size();
   while (cut > 0 && !isSeparator(path[cut - 1])) --cut;
   std::string folder = cut == 0 ? std::string(".") : path.substr(0, cut);
-  std::string base = path.substr(cut);
 
   // A new file gets the permissions the user's umask gives; a replaced one keeps its own.
   int mode = 0666;
@@ -61,16 +63,19 @@ void writeFileAtomically(const std::string& path, std::string_view content,
 
   TemporaryFile temp;
   static unsigned counter = 0;
+  // Short, and not built from the target's name: a target whose name is near the system's
+  // limit must still get a temporary file beside it.
   auto tempName = [&] {
-    return path.substr(0, cut) + "." + base + ".tmp" + std::to_string(currentProcess()) + "_" +
-           std::to_string(++counter);
+    return path.substr(0, cut) + ".nx" + std::to_string(currentProcess()) + "_" +
+           std::to_string(++counter) + ".tmp";
   };
 
   // Preferably a file without a name until it is complete, so that a process killed while
   // saving leaves nothing behind; where the system has none, a named one that a failed save
   // removes.
   bool unnamed = false;
-  if (int injected = inject ? inject(FileStep::Create) : 0; injected != 0) fail(path, injected);
+  if (int injected = inject ? inject(FileStep::Create) : 0; injected != 0)
+    fail(givenPath, injected);
   temp.fd = openUnnamed(folder, mode);
   unnamed = temp.fd >= 0;
   if (!unnamed) {
@@ -81,11 +86,16 @@ void writeFileAtomically(const std::string& path, std::string_view content,
       if (temp.fd >= 0)
         temp.path = candidate;
       else if (errno != EEXIST || attempt >= 100)
-        fail(path, errno);
+        fail(givenPath, errno);
     }
   }
-  // open() applied the umask; the replaced file's own bits must survive it.
-  if (keepMode) setMode(temp.fd, mode);
+  // open() applied the umask; the replaced file's own bits must survive it. Its owner and group
+  // too, where this process may set them (a file an administrator saves for a user stays the
+  // user's); where it may not, the file becomes the saver's, as any new file would.
+  if (keepMode) {
+    setMode(temp.fd, mode);
+    if (existing.owner >= 0) setOwner(temp.fd, existing.owner, existing.group);
+  }
 
   const char* data = content.data();
   size_t left = content.size();
@@ -93,13 +103,13 @@ void writeFileAtomically(const std::string& path, std::string_view content,
     size_t chunk = left < kAtomicWriteChunk ? left : kAtomicWriteChunk;
     long written = step(inject, FileStep::Write, [&] { return writeSome(temp.fd, data, chunk); });
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0) fail(path, errno);
+    if (written < 0) fail(givenPath, errno);
     // A write that makes no progress would loop for ever; the disk is full in all but name.
-    if (written == 0) fail(path, ENOSPC);
+    if (written == 0) fail(givenPath, ENOSPC);
     data += written;
     left -= static_cast<size_t>(written);
   }
-  if (step(inject, FileStep::Sync, [&] { return syncFile(temp.fd); }) != 0) fail(path, errno);
+  if (step(inject, FileStep::Sync, [&] { return syncFile(temp.fd); }) != 0) fail(givenPath, errno);
 
   // Committing: the complete file gets its name (unnamed case), is closed, and replaces the target.
   if (unnamed) {
@@ -108,7 +118,7 @@ void writeFileAtomically(const std::string& path, std::string_view content,
       if (step(inject, FileStep::Replace, [&] { return linkUnnamed(temp.fd, candidate); }) == 0)
         temp.path = candidate;
       else if (errno != EEXIST || attempt >= 100)
-        fail(path, errno);
+        fail(givenPath, errno);
     }
   }
   // The descriptor is gone after close() whatever it reports; a failure may be the first report
@@ -121,9 +131,9 @@ void writeFileAtomically(const std::string& path, std::string_view content,
       closed = -1;
     }
   }
-  if (closed != 0) fail(path, errno);
+  if (closed != 0) fail(givenPath, errno);
   auto rename = [&] { return replaceFile(temp.path, path); };
-  if ((unnamed ? rename() : step(inject, FileStep::Replace, rename)) != 0) fail(path, errno);
+  if ((unnamed ? rename() : step(inject, FileStep::Replace, rename)) != 0) fail(givenPath, errno);
   temp.path.clear();
   syncFolder(folder);
 }

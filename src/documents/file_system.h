@@ -16,8 +16,14 @@ struct PathStatus {
   bool folder = false;
   int mode = 0;  // permission bits of an existing file
   unsigned long long size = 0;
+  long long owner = -1;  // user and group where the system has them, else -1
+  long long group = -1;
 };
 PathStatus statusOf(const std::string& path);
+
+// The file a save to `path` must replace: where `path` is a symbolic link, the file at the end of
+// its chain (which need not exist yet); otherwise `path` itself.
+std::string linkTarget(const std::string& path);
 
 // Opens an existing file for binary reading.
 std::FILE* openForReading(const std::string& path);
@@ -28,6 +34,7 @@ long writeSome(int fd, const char* data, std::size_t size);
 int syncFile(int fd);
 int closeFile(int fd);
 int setMode(int fd, int mode);  // keeps a replaced file's permission bits despite the umask
+int setOwner(int fd, long long owner, long long group);
 int removeFile(const std::string& path);
 int replaceFile(const std::string& from, const std::string& to);
 void syncFolder(const std::string& folder);

@@ -19,7 +19,29 @@ PathStatus statusOf(const std::string& path) {
   status.folder = S_ISDIR(st.st_mode);
   status.mode = static_cast<int>(st.st_mode & 0777);
   status.size = static_cast<unsigned long long>(st.st_size);
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
   return status;
+}
+
+std::string linkTarget(const std::string& path) {
+  std::string current = path;
+  // The system's own limit on a chain; a loop ends here and the save then fails on the link.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<size_t>(n));
+    if (target.front() != '/') {
+      // A relative target counts from the link's own folder.
+      size_t cut = current.rfind('/');
+      if (cut != std::string::npos) target = current.substr(0, cut + 1) + target;
+    }
+    current = target;
+  }
+  return current;
 }
 
 std::FILE* openForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
@@ -31,6 +53,9 @@ long writeSome(int fd, const char* data, std::size_t size) { return ::write(fd, 
 int syncFile(int fd) { return ::fsync(fd); }
 int closeFile(int fd) { return ::close(fd); }
 int setMode(int fd, int mode) { return ::fchmod(fd, static_cast<mode_t>(mode)); }
+int setOwner(int fd, long long owner, long long group) {
+  return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group));
+}
 int removeFile(const std::string& path) { return ::unlink(path.c_str()); }
 int replaceFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());

@@ -66,6 +66,9 @@ PathStatus statusOf(const std::string& path) {
   return status;
 }
 
+// Links are rare on Windows; a save replaces the path it was given.
+std::string linkTarget(const std::string& path) { return path; }
+
 std::FILE* openForReading(const std::string& path) {
   std::wstring wide;
   if (!widen(path, wide)) {
@@ -93,6 +96,8 @@ int syncFile(int fd) { return _commit(fd); }
 int closeFile(int fd) { return _close(fd); }
 // Windows knows only the read-only attribute, which the replace must not copy (see openNew).
 int setMode(int, int) { return 0; }
+// Owners are kept by the folder's inheritance rules, not by the saving program.
+int setOwner(int, long long, long long) { return 0; }
 int removeFile(const std::string& path) {
   std::wstring wide;
   if (!widen(path, wide)) {

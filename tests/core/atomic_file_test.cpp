@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -184,6 +187,64 @@ TEST_F(AtomicFileTest, RelativePathLandsInTheWorkingFolder) {
   EXPECT_EQ(read(dir / "relative.xml"), "here");
   EXPECT_EQ(names(), std::set<std::string>{"relative.xml"});
 }
+
+#ifndef _WIN32
+// A link is followed: the file it points to gets the new content and the link stays a link, also
+// when the chain is relative or ends in a file that does not exist yet.
+TEST_F(AtomicFileTest, SavingOntoALinkReplacesTheFileItPointsTo) {
+  fs::create_directories(dir / "real");
+  put("real/set.xml", "old");
+  struct Case {
+    std::string label;
+    fs::path link;
+    fs::path pointsTo;  // as stored in the link
+    fs::path file;      // what must hold the new content
+  } cases[] = {
+      {"absolute", dir / "abs.xml", dir / "real" / "set.xml", dir / "real" / "set.xml"},
+      {"relative", dir / "rel.xml", fs::path("real") / "set.xml", dir / "real" / "set.xml"},
+      {"dangling", dir / "dangling.xml", dir / "real" / "new.xml", dir / "real" / "new.xml"},
+  };
+  for (const Case& c : cases) {
+    fs::create_symlink(c.pointsTo, c.link);
+    writeFileAtomically(c.link.string(), "new " + c.label);
+    EXPECT_TRUE(fs::is_symlink(c.link)) << c.label;
+    EXPECT_EQ(fs::read_symlink(c.link), c.pointsTo) << c.label;
+    EXPECT_EQ(read(c.file), "new " + c.label) << c.label;
+  }
+  // A chain of two links ends at the same file.
+  fs::create_symlink(dir / "abs.xml", dir / "chain.xml");
+  writeFileAtomically((dir / "chain.xml").string(), "through two");
+  EXPECT_EQ(read(dir / "real" / "set.xml"), "through two");
+  EXPECT_TRUE(fs::is_symlink(dir / "chain.xml"));
+}
+
+// The temporary name is short and not built from the target's: a name at the system's limit
+// still saves, and leaves nothing else behind.
+TEST_F(AtomicFileTest, LongestLegalNameSaves) {
+  for (size_t length : {250u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".xml";
+    writeFileAtomically((dir / name).string(), "first");
+    writeFileAtomically((dir / name).string(), "second");
+    EXPECT_EQ(read(dir / name), "second") << length;
+    EXPECT_EQ(names(), std::set<std::string>{name}) << length;
+    fs::remove(dir / name);
+  }
+}
+
+// A file saved for a user by an administrator stays the user's.
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsOwnerWhereTheProcessMaySetIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a file away";
+  fs::path target = dir / "set.xml";
+  put(target.string(), "old");
+  ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  writeFileAtomically(target.string(), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(read(target), "new");
+}
+#endif
 
 }  // namespace
 }  // namespace nx
