@@ -25,7 +25,9 @@ PathStatus statusOf(const std::string& path);
 // its chain (which need not exist yet); otherwise `path` itself.
 std::string linkTarget(const std::string& path);
 
-// Opens an existing file for binary reading.
+// Opens an existing regular file (or a link to one) for binary reading. Anything else - a FIFO,
+// a device, a socket, a folder - is refused at once without blocking: nullptr with errno ENODEV
+// (EISDIR for a folder), decided on the opened file itself, not on an earlier look at its name.
 std::FILE* openForReading(const std::string& path);
 
 // The calls the atomic writer makes, each a thin wrapper over the system's own.

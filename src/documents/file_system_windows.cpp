@@ -75,7 +75,15 @@ std::FILE* openForReading(const std::string& path) {
     errno = ENOENT;
     return nullptr;
   }
-  return _wfopen(wide.c_str(), L"rb");
+  std::FILE* file = _wfopen(wide.c_str(), L"rb");
+  if (file == nullptr) return nullptr;
+  // A device name ("CON", "NUL", "\\.\pipe\...") opens too; only disk files are documents.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    errno = ENODEV;
+    return nullptr;
+  }
+  return file;
 }
 
 int openNew(const std::string& path, int) {
