@@ -434,7 +434,15 @@ TEST_F(ParameterSetTest, FailedSaveKeepsTheEarlierFile) {
   } cases[] = {
       {"value that cannot be encoded", path, [this] { grid()->setCell(1, 1, "12abc"); },
        [this] { grid()->setCell(1, 1, "10"); },
-       QString::fromUtf8("''12abc'' ist kein gültiger Integer-Wert."), false},
+       QString::fromUtf8("The value in row 1 (Speed) cannot be encoded for the CRC: ''12abc'' ist "
+                         "kein gültiger Integer-Wert; the parameter set was not saved."),
+       false},
+      // The grid takes a fractional FLOAT value; the CRC cannot encode it.
+      {"fractional FLOAT value", path, [this] { grid()->setCell(1, 4, "1.5"); },
+       [this] { grid()->setCell(1, 4, "1"); },
+       QString::fromUtf8("The value in row 4 (Gain) cannot be encoded for the CRC: ''1.5'' ist "
+                         "kein gültiger Integer-Wert; the parameter set was not saved."),
+       false},
       {"missing folder", dir.filePath("missing/set.xml"), [] {}, [] {},
        "could not be saved: No such file or directory", true},
       {"disk full", path,
