@@ -56,8 +56,9 @@ constexpr const char* kHelp =
     "  --help     this text\n"
     "  --version  the program's file version\n"
     "\n"
-    "Exit status: 0 done; 2 the file was refused, could not be read, a value could not be\n"
-    "encoded, or the command line was wrong. Messages go to stderr.\n";
+    "Exit status: 0 done; 1 check found errors or verify a mismatch; 2 the file was refused,\n"
+    "could not be read, a value could not be encoded, or the command line was wrong.\n"
+    "Messages go to stderr.\n";
 
 using Command = std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)>;
 

@@ -89,6 +89,27 @@ pugi::xml_node header(pugi::xml_document& doc) {
   throw UnsavableError(what + "; the parameter set was not saved");
 }
 
+// The message for the first row whose value the CRC cannot encode, found by encoding the rows
+// once more, one by one.
+std::string unencodableValue(ProgramState& state, const ValueGrid& grid,
+                             const ConversionError& error) {
+  const XmlDocument& vorlage = state.XMLDocument_Vorlage;
+  state.Buf.assign(1, 0x00);
+  int32_t index = 1;
+  for (int32_t i = 1; i < grid.rowCount(); ++i) {
+    try {
+      index = write_Data(state, grid, index, i);
+    } catch (const ConversionError& e) {
+      // Where names repeat, the value comes from the last row of the name.
+      int32_t row = Vorlagenindex(vorlage, i);
+      return "The value in row " + std::to_string(row) + " (" +
+             std::string(Get_ParaName(vorlage, row)) +
+             ") cannot be encoded for the CRC: " + e.what();
+    }
+  }
+  return error.what();
+}
+
 }  // namespace
 
 void create_xml(pugi::xml_document& doc) {
@@ -179,7 +200,13 @@ void checkSavable(const ProgramState& state, const ValueGrid& grid, std::string_
 std::string buildParameterSet(ProgramState& state, const ValueGrid& grid, Messages& messages,
                               std::string_view description) {
   checkSavable(state, grid, description);
-  generateCrc(state, grid);
+  try {
+    generateCrc(state, grid);
+  } catch (const ConversionError& e) {
+    // Generate CRC names no row; the user who has just chosen a description and a file learns
+    // which value to mend and that nothing was written.
+    unsavable(unencodableValue(state, grid, e));
+  }
   pugi::xml_document doc;
   create_xml(doc);
   save_Parameter(doc, state, grid, messages);

@@ -51,8 +51,9 @@ void checkSavable(const ProgramState& state, const ValueGrid& grid, std::string_
 
 // The complete document text of the grid's current values: checkSavable, then the CRC computed
 // exactly as Generate CRC computes it (kept in CRC32temp, so the stored CRC always belongs to the
-// stored values), then the writers and the description. A ConversionError of the CRC ends it
-// with CRC32temp unchanged. "Tabular value False!" goes to `messages` and does not end it.
+// stored values), then the writers and the description. A value the CRC cannot encode ends it
+// with UnsavableError naming the row, CRC32temp unchanged. "Tabular value False!" goes to
+// `messages` and does not end it.
 std::string buildParameterSet(ProgramState& state, const ValueGrid& grid, Messages& messages,
                               std::string_view description);
 

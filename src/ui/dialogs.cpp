@@ -38,7 +38,8 @@ void QtDialogs::defaultError(const QString& text) {
 
 QString QtDialogs::getOpenFileName(const QString& caption, const QString& folder,
                                    const QString& filter) {
-  return QFileDialog::getOpenFileName(parent_, caption, folder, filter);
+  return QFileDialog::getOpenFileName(parent_, caption, folder, filter, nullptr,
+                                      QFileDialog::HideNameFilterDetails);
 }
 
 QString QtDialogs::getSaveFileName(const QString& folder, const QString& filter,
@@ -46,6 +47,9 @@ QString QtDialogs::getSaveFileName(const QString& folder, const QString& filter,
   QFileDialog dialog(parent_, QString(), folder, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(defaultSuffix);
+  // The program replaces an existing file without asking, whatever spelling of its name was
+  // typed; the save is atomic, so a failed one never costs the earlier file.
+  dialog.setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles().value(0);
 }

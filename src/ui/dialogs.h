@@ -20,7 +20,8 @@ class Dialogs {
   // The box for errors no command handles: caption the application title, stop icon. The text
   // arrives as it is to be shown (full stop already applied).
   virtual void defaultError(const QString& text) = 0;
-  // Paths chosen, or "" when the user cancels. `filter` is in Qt's notation.
+  // Paths chosen, or "" when the user cancels. `filter` is in Qt's notation; the user sees its
+  // description alone. The save dialog never asks before replacing an existing file.
   virtual QString getOpenFileName(const QString& caption, const QString& folder,
                                   const QString& filter) = 0;
   // `defaultSuffix` without its dot; it is added to a name typed without an extension.

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <vector>
 
@@ -169,6 +170,16 @@ class GridDelegate : public QStyledItemDelegate {
     editor->setGeometry(option.rect);
   }
 
+  bool eventFilter(QObject* object, QEvent* event) override {
+    // Noted before the editor handles it: a Tab press here closes the editor, and its release
+    // then reaches the grid.
+    if (event->type() == QEvent::KeyPress)
+      grid_->notePress(static_cast<QKeyEvent*>(event));
+    else if (event->type() == QEvent::FocusOut)
+      grid_->forgetPresses(static_cast<QFocusEvent*>(event)->reason());
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
  private:
   StringGrid* grid_;
 };
@@ -199,6 +210,8 @@ StringGrid::StringGrid(int columns, QWidget* parent) : QTableView(parent) {
   // the double-click time and open an editor on its own later.
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
+
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &StringGrid::placeBalloon);
 
   setRowCount(2);
   QScopedValueRollback<bool> quiet(silent_, true);
@@ -302,16 +315,39 @@ void StringGrid::reopenRejected() {
     QScopedValueRollback<bool> quiet(silent_, true);
     selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
   }
+  // The cell may have been scrolled out of view while its editor was open; the user has to see
+  // the editor that takes the next keys.
+  scrollTo(cell);
   QTableView::edit(cell, QAbstractItemView::AllEditTriggers, nullptr);
   if (!balloon_) balloon_ = new Balloon(window());
-  QWidget* area = balloon_->parentWidget();
-  QRect rect = visualRect(cell);
-  rect.moveTopLeft(viewport()->mapTo(area, rect.topLeft()));
-  balloon_->showBeside(rect, invalidTitle_, invalidText_);
+  balloonCell_ = QPersistentModelIndex(cell);
+  placeBalloon();
 }
 
 void StringGrid::hideBalloon() {
+  balloonCell_ = QPersistentModelIndex();
   if (balloon_) balloon_->hide();
+}
+
+void StringGrid::placeBalloon() {
+  if (!balloon_ || !balloonCell_.isValid()) return;
+  const QRect rect = visualRect(balloonCell_);
+  // Beside a cell the user cannot see, it would point at another row.
+  if (!viewport()->rect().contains(rect)) {
+    balloon_->hide();
+    return;
+  }
+  QWidget* area = balloon_->parentWidget();
+  balloon_->showBeside(QRect(viewport()->mapTo(area, rect.topLeft()), rect.size()), invalidTitle_,
+                       invalidText_);
+}
+
+void StringGrid::selectCurrentOnly() {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return;
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  if (selected.size() != 1 || selected.front() != current)
+    selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
 }
 
 void StringGrid::raiseClick() {
@@ -356,7 +392,7 @@ bool StringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
 
 void StringGrid::mousePressEvent(QMouseEvent* event) {
   // This press took the focus from an editor whose value was just rejected: the user stays.
-  if (balloon_ && balloon_->isVisible()) {
+  if (balloonCell_.isValid()) {
     event->accept();
     return;
   }
@@ -366,8 +402,51 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && pressed.isValid() && clicks_ == clicksBefore)
     raiseClick();
   // The click hook may have moved the current cell away from the pressed one.
-  if (currentIndex().isValid() && currentIndex() != pressed)
-    selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+  if (currentIndex() != pressed) selectCurrentOnly();
+}
+
+namespace {
+
+// Keys with which the view moves the current cell while an editor is open (the editor passes
+// them on).
+bool movesTheCurrentCell(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool StringGrid::event(QEvent* event) {
+  // Tab never reaches keyPressEvent: the focus chain takes it first.
+  if (event->type() == QEvent::KeyPress) notePress(static_cast<QKeyEvent*>(event));
+  return QTableView::event(event);
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+  if (QWidget* open = editor(); open && movesTheCurrentCell(event->key())) {
+    // Committed before the move: a rejected value keeps the user on its cell, with the editor
+    // and the balloon, as Return and Tab do.
+    commitData(open);
+    if (rejected_.isValid()) {
+      closeEditor(open, QAbstractItemDelegate::NoHint);
+      event->accept();
+      return;
+    }
+  }
+  QTableView::keyPressEvent(event);
+  // The click hook may have moved the current cell away from where the key led.
+  selectCurrentOnly();
 }
 
 void StringGrid::keyReleaseEvent(QKeyEvent* event) {
@@ -376,7 +455,30 @@ void StringGrid::keyReleaseEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
+  if (!pressed_.removeOne(keyId(event))) return;
   if (onKeyUp) onKeyUp(virtualKey(event->key()));
+}
+
+void StringGrid::focusOutEvent(QFocusEvent* event) {
+  forgetPresses(event->reason());
+  QTableView::focusOutEvent(event);
+}
+
+void StringGrid::notePress(const QKeyEvent* event) {
+  if (event->isAutoRepeat()) return;
+  const int id = keyId(event);
+  if (!pressed_.contains(id)) pressed_.append(id);
+}
+
+void StringGrid::forgetPresses(Qt::FocusReason reason) {
+  // Another window (a message box) takes the keys: their releases come back without a press.
+  if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) pressed_.clear();
+}
+
+// Shift+Tab arrives as Backtab and may be released as Tab: both are the Tab key.
+int StringGrid::keyId(const QKeyEvent* event) {
+  const int key = event->key();
+  return virtualKey(key) != 0 ? virtualKey(key) : key;
 }
 
 bool StringGrid::focusNextPrevChild(bool next) {

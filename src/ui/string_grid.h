@@ -62,7 +62,7 @@ class StringGrid : public QTableView {
 
   // The open in-place editor, or nullptr.
   QWidget* editor() const;
-  // The warning balloon; visible while a rejection is being shown.
+  // The warning balloon; visible while a rejection is being shown and its cell is in view.
   const Balloon* balloon() const { return balloon_; }
 
   // While one of these lives, cell writes repaint nothing; the whole grid repaints at its end.
@@ -80,10 +80,12 @@ class StringGrid : public QTableView {
   // A mouse click on a cell, and every change of the current cell.
   std::function<void()> onClick;
   // A key released while the grid itself has the focus; `key` is the Windows virtual key code
-  // (9 Tab, 13 Enter, 37..40 arrows ...), 0 for keys without one. Modifiers are not passed. An
-  // open editor keeps its own keys, so a Tab whose value was rejected there moves nowhere. Tab
-  // keeps the focus in the grid so that its release arrives here, except on the last row, where
-  // it passes the focus on to the next control.
+  // (9 Tab, 13 Enter, 37..40 arrows ...), 0 for keys without one. Modifiers are not passed. Only
+  // a key whose press the grid or its editor received counts: the release of a key that closed a
+  // message box is not the user's key for the grid. An open editor keeps its own keys, so a Tab
+  // whose value was rejected there moves nowhere. Tab keeps the focus in the grid so that its
+  // release arrives here, except on the last row, where it passes the focus on to the next
+  // control.
   std::function<void(int key)> onKeyUp;
   // Asked before an editor opens on (col, row); `kind` arrives as Plain.
   std::function<void(int col, int row, EditorKind& kind)> onGetEditorType;
@@ -99,7 +101,10 @@ class StringGrid : public QTableView {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void keyboardSearch(const QString&) override {}
 
@@ -111,6 +116,14 @@ class StringGrid : public QTableView {
   void reopenRejected();
   void moveTo(int col, int row);
   void hideBalloon();
+  // Shows the balloon beside its cell while that cell is in view, hides it otherwise.
+  void placeBalloon();
+  // The current cell is the one cell selected.
+  void selectCurrentOnly();
+  // Keys pressed in the grid or its editor and not yet released there.
+  void notePress(const QKeyEvent* event);
+  void forgetPresses(Qt::FocusReason reason);
+  static int keyId(const QKeyEvent* event);
   void raiseClick();
 
   StringGridModel* model_;
@@ -121,6 +134,9 @@ class StringGrid : public QTableView {
   QString invalidTitle_;
   QString invalidText_;
   QPersistentModelIndex rejected_;
+  // The cell whose rejection the balloon reports; invalid while there is none.
+  QPersistentModelIndex balloonCell_;
+  QList<int> pressed_;
   int rejections_ = 0;
   int moveDepth_ = 0;
   bool silent_ = false;

@@ -78,7 +78,9 @@ TEST_F(CliSetsTest, ValuesAreCheckedAsIfTyped) {
       {"Offset=", 2, "Entry error: Only integer are allowed\n"},
       {"Hysteresis=25", 0, ""},
       // The cell rules take it; the encoding does not, so no set with an unknown CRC is written.
-      {"Hysteresis=2.5", 2, "''2.5'' ist kein gültiger Integer-Wert.\n"},
+      {"Hysteresis=2.5", 2,
+       "The value in row 7 (Hysteresis) cannot be encoded for the CRC: ''2.5'' ist kein "
+       "gültiger Integer-Wert; the parameter set was not saved.\n"},
       {"Hysteresis=100.5", 2, "Entry error: Value is not in valid range. Min: 0 Max: 100\n"},
       {"Hysteresis=abc", 2, "Entry Error: Only integer are allowed\n"},
       {"DeviceId=5", 2, "Error: Is not allowed to change the value\n"},
@@ -183,7 +185,9 @@ TEST_F(CliSetsTest, FailedSaveKeepsTheEarlierFile) {
       "<DEFAULT>1.5</DEFAULT></P></PARAMETER></T>");
   Result unencodable = runCli({"save", bad, set, "--comment", "second"});
   EXPECT_EQ(unencodable.status, 2);
-  EXPECT_EQ(unencodable.err, "''1.5'' ist kein gültiger Integer-Wert.\n");
+  EXPECT_EQ(unencodable.err,
+            "The value in row 1 (P) cannot be encoded for the CRC: ''1.5'' ist kein gültiger "
+            "Integer-Wert; the parameter set was not saved.\n");
 
   EXPECT_EQ(read(set), earlier);
   EXPECT_EQ(names(), (std::set<std::string>{"set.xml", "plain", "bad.xml"}));

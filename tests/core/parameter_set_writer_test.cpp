@@ -262,13 +262,15 @@ TEST_F(ParameterSetWriterTest, SavesThatCannotSucceedWriteNothing) {
        tpl(row("A", "BYTE", "1") + row("B", "INT", "2")),
        {"1", "12abc"},
        "ok",
-       "''12abc'' ist kein gültiger Integer-Wert"},
+       "row 2 (B) cannot be encoded for the CRC: ''12abc'' ist kein gültiger Integer-Wert; the "
+       "parameter set was not saved"},
       // The cell rules accept it, the encoding cannot: no set whose CRC cannot be computed.
       {"fractional FLOAT value",
        tpl(row("F", "FLOAT", "1")),
        {"1.5"},
        "ok",
-       "''1.5'' ist kein gültiger Integer-Wert"},
+       "row 1 (F) cannot be encoded for the CRC: ''1.5'' ist kein gültiger Integer-Wert; the "
+       "parameter set was not saved"},
       {"control character in a value",
        tpl(row("S", "STRING", "x")),
        {"a\x01"

@@ -53,8 +53,8 @@ TEST_F(HelpViewerTest, ShowsTheDefaultTopicInOneViewer) {
   browser->setFocus();
   QTest::keyClick(browser, Qt::Key_Tab);
   QTest::keyClick(browser, Qt::Key_Return);
-  EXPECT_EQ(viewer->windowTitle(), "Opening a template");
-  EXPECT_TRUE(browser->toPlainText().contains("This Template is not allowed!"));
+  EXPECT_EQ(viewer->windowTitle(), "Your first CRC");
+  EXPECT_TRUE(browser->toPlainText().contains("Demo_unit.xml"));
 
   // Asking again shows the default topic again, in the same viewer.
   ASSERT_TRUE(displayHelpTopic(NX_HELP_FILE));
@@ -68,15 +68,15 @@ TEST_F(HelpViewerTest, PagesLinkToEachOtherAndShowTheirImages) {
   QTextBrowser* browser = helpViewers().front()->browser();
 
   browser->setSource(browser->source().resolved(QUrl("info.html")));
-  EXPECT_EQ(browser->documentTitle(), "Info and help");
+  EXPECT_EQ(browser->documentTitle(), "Version information and this help");
   const QVariant image =
       browser->document()->resource(QTextDocument::ImageResource, QUrl("images/info_window.png"));
   EXPECT_FALSE(qvariant_cast<QImage>(image).isNull()) << "the image is read from the help file";
 
   emit browser->anchorClicked(QUrl("editing.html#rules"));
-  EXPECT_EQ(browser->documentTitle(), "Editing values and the rules");
+  EXPECT_EQ(browser->documentTitle(), "Editing values");
   browser->backward();
-  EXPECT_EQ(browser->documentTitle(), "Info and help");
+  EXPECT_EQ(browser->documentTitle(), "Version information and this help");
 }
 
 TEST_F(HelpViewerTest, FileThatCannotBeDisplayedShowsNothing) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTest>
 
 #include "gui_support.h"
@@ -120,6 +121,18 @@ class CellEditingTest : public nx::test::WindowTest {
   bool balloonShown() { return grid()->balloon() && grid()->balloon()->isVisible(); }
   QString balloonTitle() { return balloonShown() ? grid()->balloon()->title() : QString(); }
   QString balloonText() { return balloonShown() ? grid()->balloon()->text() : QString(); }
+  // The "Value" cell of `row` in the coordinates of the grid's viewport.
+  QRect cellRect(int row) { return grid()->visualRect(grid()->model()->index(row - 1, 1)); }
+  // The balloon touches the cell's upper or lower edge and covers no part of it.
+  bool besideCell(int row) {
+    const QRect balloon = grid()->balloon()->geometry();
+    const QRect rect = cellRect(row);
+    const QRect cell(grid()->viewport()->mapTo(grid()->balloon()->parentWidget(), rect.topLeft()),
+                     rect.size());
+    const int gap =
+        std::min(std::abs(balloon.top() - cell.bottom()), std::abs(cell.top() - balloon.bottom()));
+    return !balloon.intersects(cell) && gap <= 4;
+  }
 
   QLocale localeBefore;
 };
@@ -456,6 +469,180 @@ TEST_F(CellEditingTest, UnreadableTypeKeepsTheValueAndReportsTheError) {
   EXPECT_TRUE(dialogs->shown.back().text.contains("TYPE")) << dialogs->shown.back();
   EXPECT_EQ(balloonTitle(), "Error");
   EXPECT_EQ(balloonText(), dialogs->shown.back().text);
+}
+
+TEST_F(CellEditingTest, RejectedValueKeepsItsCellWhateverKeyEndsTheEdit) {
+  openRows();
+  const struct {
+    const char* what;
+    Qt::Key key;
+    QString typed;
+    bool accepted;
+    int rowAfter;
+  } cases[] = {
+      {"Return", Qt::Key_Return, "5", false, kNegative},
+      {"Tab", Qt::Key_Tab, "5", false, kNegative},
+      {"Down", Qt::Key_Down, "5", false, kNegative},
+      {"Up", Qt::Key_Up, "5", false, kNegative},
+      {"PageDown", Qt::Key_PageDown, "5", false, kNegative},
+      {"PageUp", Qt::Key_PageUp, "5", false, kNegative},
+      {"Down, accepted", Qt::Key_Down, "-3", true, kNegative + 1},
+      {"Up, accepted", Qt::Key_Up, "-4", true, kNegative - 1},
+  };
+  for (const auto& c : cases) {
+    generate();
+    clickCell(1, kNegative);
+    const QString before = grid()->cell(1, kNegative);
+    ASSERT_TRUE(openEditor()) << c.what;
+    auto* line = qobject_cast<QLineEdit*>(grid()->editor());
+    ASSERT_NE(line, nullptr) << c.what;
+    line->selectAll();
+    QTest::keyClicks(line, c.typed);
+    key(c.key);
+
+    EXPECT_EQ(grid()->cell(1, kNegative), c.accepted ? c.typed : before) << c.what;
+    EXPECT_EQ(grid()->row(), c.rowAfter) << c.what;
+    EXPECT_EQ(grid()->col(), 1) << c.what;
+    EXPECT_EQ(crcField(), "") << c.what;
+    EXPECT_EQ(balloonShown(), !c.accepted) << c.what;
+    if (!c.accepted) {
+      EXPECT_EQ(balloonTitle(), "Input error") << c.what;
+      EXPECT_EQ(balloonText(), "Value is not in valid range. Min: -10 Max: -1") << c.what;
+      auto* reopened = qobject_cast<QLineEdit*>(grid()->editor());
+      ASSERT_NE(reopened, nullptr) << c.what;
+      EXPECT_EQ(reopened->text(), before) << c.what;
+      EXPECT_EQ(focused(), reopened) << c.what;
+      // The user's next keys go into that editor.
+      reopened->selectAll();
+      QTest::keyClicks(reopened, "-2");
+      key(Qt::Key_Return);
+      EXPECT_EQ(grid()->cell(1, kNegative), "-2") << c.what;
+    }
+    EXPECT_TRUE(dialogs->shown.empty()) << c.what << ": " << dialogs->shown.front();
+    grid()->setCell(1, kNegative, defaultOf(kNegative));
+    grid()->setFocus();
+  }
+}
+
+// A template of `rows` integer rows, 0 to 100 each.
+std::string manyRows(int rows) {
+  std::vector<Param> params;
+  for (int i = 1; i <= rows; ++i)
+    params.push_back({"P" + std::to_string(i), "INT", "1", "0", "100", "Yes", ""});
+  return nx::test::templateXml(params);
+}
+
+TEST_F(CellEditingTest, RejectionOnACellScrolledOutOfViewIsShownAtTheCell) {
+  openTemplateXml(manyRows(30));
+  QScrollBar* bar = grid()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  clickCell(1, 28);
+  ASSERT_TRUE(openEditor());
+  auto* line = qobject_cast<QLineEdit*>(grid()->editor());
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  QTest::keyClicks(line, "500");
+  bar->setValue(0);
+  ASSERT_FALSE(grid()->viewport()->rect().intersects(cellRect(28)));
+  key(Qt::Key_Return);
+
+  // Scrolled back into view, the editor on it and the balloon beside it.
+  const QRect cell = cellRect(28);
+  EXPECT_TRUE(grid()->viewport()->rect().contains(cell)) << "cell at y " << cell.y();
+  QWidget* editor = grid()->editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->geometry(), cell);
+  EXPECT_EQ(focused(), editor);
+  ASSERT_TRUE(balloonShown());
+  EXPECT_TRUE(besideCell(28)) << "balloon at y " << grid()->balloon()->y();
+
+  // It follows its cell while the grid scrolls ...
+  for (int step : {1, 1}) {
+    bar->setValue(bar->value() + step);
+    ASSERT_TRUE(grid()->viewport()->rect().contains(cellRect(28))) << step;
+    EXPECT_TRUE(balloonShown()) << step;
+    EXPECT_TRUE(besideCell(28)) << step << ": balloon at y " << grid()->balloon()->y();
+  }
+  // ... and is gone while the cell is out of view, back when it returns.
+  const int inView = bar->value();
+  bar->setValue(0);
+  EXPECT_FALSE(balloonShown());
+  bar->setValue(inView);
+  EXPECT_TRUE(balloonShown());
+  EXPECT_TRUE(besideCell(28));
+
+  // The next entry reaches the row the user sees.
+  QTest::keyClicks(editor, "77");
+  key(Qt::Key_Return);
+  EXPECT_EQ(grid()->cell(1, 28), "77");
+  EXPECT_FALSE(balloonShown());
+  EXPECT_TRUE(dialogs->shown.empty());
+}
+
+TEST_F(CellEditingTest, ValueCellIsHighlightedWhereverTheMoveCameFrom) {
+  openRows();
+  enum How { Left, Home, CaptionClick };
+  const struct {
+    const char* what;
+    How how;
+  } cases[] = {{"left arrow", Left}, {"Home", Home}, {"caption click", CaptionClick}};
+  for (const auto& c : cases) {
+    clickCell(1, kReal);
+    if (c.how == CaptionClick)
+      clickCell(0, kReal);
+    else
+      key(c.how == Left ? Qt::Key_Left : Qt::Key_Home);
+    ASSERT_EQ(grid()->col(), 1) << c.what;
+    ASSERT_EQ(grid()->row(), kReal) << c.what;
+    const QModelIndexList selected = grid()->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1) << c.what;
+    EXPECT_EQ(selected.front(), grid()->model()->index(kReal - 1, 1)) << c.what;
+  }
+}
+
+TEST_F(CellEditingTest, ErrorBoxClosedWithReturnDoesNotComeBack) {
+  const std::string comment = "<PARAMETER><!-- first -->";
+  const struct {
+    const char* what;
+    std::string xml;
+    int row;
+  } cases[] = {
+      {"TOOLTIP with an element",
+       nx::test::templateXml(
+           {{"Ok", "INT", "1", "0", "9"}, {"Bad", "INT", "1", "0", "9", "Yes", "<B>tip</B>"}}),
+       2},
+      {"ENABLE with an element",
+       nx::test::templateXml(
+           {{"Ok", "INT", "1", "0", "9"}, {"Bad", "INT", "1", "0", "9", "<B>Yes</B>"}}),
+       2},
+      {"TYPE with an element",
+       nx::test::templateXml(
+           {{"Ok", "INT", "1", "0", "9", "No"}, {"Bad", "<B>BOOL</B>", "1", "0", "9", "No"}}),
+       2},
+      {"comment as first entry",
+       [&] {
+         std::string xml = nx::test::templateXml({{"Ok", "INT", "1", "0", "9"}});
+         return xml.replace(xml.find("<PARAMETER>"), 11, comment);
+       }(),
+       1},
+  };
+  for (const auto& c : cases) {
+    openTemplateXml(c.xml);
+    clickCell(1, c.row);
+    ASSERT_EQ(grid()->row(), c.row) << c.what;
+    dialogs->shown.clear();
+
+    // A key pressed and released in the grid runs the key rule, which meets the fault.
+    key(Qt::Key_Shift);
+    ASSERT_EQ(dialogs->shown.size(), 1u) << c.what;
+    EXPECT_EQ(dialogs->shown.back().kind, ScriptedDialogs::DefaultError) << c.what;
+
+    // Return closes the box; only its release reaches the grid, and the box stays closed.
+    QTest::keyRelease(focused(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->shown.size(), 1u) << c.what << ": " << dialogs->shown.back();
+  }
 }
 
 }  // namespace

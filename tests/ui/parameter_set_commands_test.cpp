@@ -4,11 +4,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 #include <QTimer>
@@ -429,7 +434,15 @@ TEST_F(ParameterSetTest, FailedSaveKeepsTheEarlierFile) {
   } cases[] = {
       {"value that cannot be encoded", path, [this] { grid()->setCell(1, 1, "12abc"); },
        [this] { grid()->setCell(1, 1, "10"); },
-       QString::fromUtf8("''12abc'' ist kein gültiger Integer-Wert."), false},
+       QString::fromUtf8("The value in row 1 (Speed) cannot be encoded for the CRC: ''12abc'' ist "
+                         "kein gültiger Integer-Wert; the parameter set was not saved."),
+       false},
+      // The grid takes a fractional FLOAT value; the CRC cannot encode it.
+      {"fractional FLOAT value", path, [this] { grid()->setCell(1, 4, "1.5"); },
+       [this] { grid()->setCell(1, 4, "1"); },
+       QString::fromUtf8("The value in row 4 (Gain) cannot be encoded for the CRC: ''1.5'' ist "
+                         "kein gültiger Integer-Wert; the parameter set was not saved."),
+       false},
       {"missing folder", dir.filePath("missing/set.xml"), [] {}, [] {},
        "could not be saved: No such file or directory", true},
       {"disk full", path,
@@ -513,6 +526,141 @@ TEST_F(ParameterSetTest, EntryThatIsNoElementStopsTheSave) {
   EXPECT_EQ(dialogs->shown[0].kind, ScriptedDialogs::DefaultError);
   EXPECT_TRUE(dialogs->shown[0].text.contains("entry 2")) << dialogs->shown[0];
   EXPECT_FALSE(QFile::exists(path));
+}
+
+// Messages are scripted, the file dialogs are the toolkit's own, answered while they run.
+class RealFileDialogs : public ScriptedDialogs {
+ public:
+  QString getOpenFileName(const QString& caption, const QString& folder,
+                          const QString& filter) override {
+    ScriptedDialogs::getOpenFileName(caption, folder, filter);
+    return real.getOpenFileName(caption, folder, filter);
+  }
+  QString getSaveFileName(const QString& folder, const QString& filter,
+                          const QString& defaultSuffix) override {
+    ScriptedDialogs::getSaveFileName(folder, filter, defaultSuffix);
+    return real.getSaveFileName(folder, filter, defaultSuffix);
+  }
+  nx::ui::QtDialogs real;
+};
+
+class FileDialogTest : public nx::test::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    MainWindowServices s = services();
+    auto real = std::make_unique<RealFileDialogs>();
+    dialogs = real.get();
+    s.dialogs = std::move(real);
+    window = std::make_unique<TForm_Main_nx>(std::move(s));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override { delete watchdog; }
+
+  // Runs `act` on the file dialog as soon as it runs. Any message box shown on top of it is
+  // noted in `asked` and answered Yes (or with its default button) so that the command goes on.
+  void whenFileDialogShown(std::function<void(QFileDialog&)> act) {
+    QTimer::singleShot(0, [act] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      act(*dialog);
+      // A dialog left open would wait for a user who never comes.
+      if (dialog->isVisible()) {
+        ADD_FAILURE() << "the file dialog stayed open";
+        dialog->reject();
+      }
+    });
+    delete watchdog;
+    watchdog = new QTimer;
+    QObject::connect(watchdog, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked << box->text();
+        QAbstractButton* answer = box->button(QMessageBox::Yes);
+        if (!answer) answer = box->defaultButton();
+        if (!answer && !box->buttons().isEmpty()) answer = box->buttons().front();
+        if (answer) answer->click();
+      }
+    });
+    watchdog->start(10);
+  }
+  // The filter texts the dialog offers the user.
+  static QStringList offeredFilters(QFileDialog& dialog) {
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    if (!types) return {"<no list of file types>"};
+    QStringList texts;
+    for (int i = 0; i < types->count(); ++i) texts << types->itemText(i);
+    return texts;
+  }
+  // Puts `name` into the dialog's file-name box and confirms it, as its button does.
+  static void choose(QFileDialog& dialog, const QString& name) {
+    dialog.selectFile(name);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* confirm =
+        buttons->button(dialog.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                       : QDialogButtonBox::Open);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(confirm->isEnabled()) << name.toStdString();
+    confirm->click();
+  }
+
+  QStringList asked;
+  QTimer* watchdog = nullptr;
+};
+
+TEST_F(FileDialogTest, FiltersShowTheirDescriptionAlone) {
+  write("template.xml", nx::test::templateXml(kParams));
+  const struct {
+    const char* action;
+    const char* filter;
+  } cases[] = {
+      {"Vorlageoeffnen", "iParameter-Template (.xml)"},
+      {"Parametersatzoeffnen", "iParameter-Parameter (.xml)"},
+      {"Parametersatzspeichern1", "iParameter (.xml)"},
+  };
+  for (const auto& c : cases) {
+    QStringList offered;
+    bool xmlOnly = false;
+    whenFileDialogShown([&](QFileDialog& dialog) {
+      offered = offeredFilters(dialog);
+      // The pattern still applies: only .xml files are listed.
+      xmlOnly = dialog.nameFilters() == QStringList{QString(c.filter) + " (*.xml)"};
+      // The template is opened for the commands that need one.
+      if (QString(c.action) == "Vorlageoeffnen")
+        choose(dialog, "template.xml");
+      else
+        dialog.reject();
+    });
+    dialogs->inputAnswers.push_back("a description");
+    trigger(c.action);
+    EXPECT_EQ(offered, QStringList{c.filter}) << c.action;
+    EXPECT_TRUE(xmlOnly) << c.action;
+  }
+  EXPECT_EQ(status(), "Template: template.xml  /  Parameter set: ");
+  EXPECT_TRUE(asked.isEmpty()) << asked.join(" | ").toStdString();
+  EXPECT_TRUE(dialogs->shown.empty()) << dialogs->shown.front();
+}
+
+TEST_F(FileDialogTest, SaveReplacesAnExistingFileWithoutAsking) {
+  write("template.xml", nx::test::templateXml(kParams));
+  whenFileDialogShown([](QFileDialog& dialog) { choose(dialog, "template.xml"); });
+  trigger("Vorlageoeffnen");
+  ASSERT_EQ(grid()->rowCount(), 5);
+  const QString target = dir.filePath("Set.xml");
+  for (const QString typed : {"Set.xml", "Set", "Set.XML", "Set.txt"}) {
+    write("Set.xml", "<earlier/>");
+    whenFileDialogShown([&](QFileDialog& dialog) { choose(dialog, typed); });
+    dialogs->inputAnswers.push_back("typed as " + typed);
+    trigger("Parametersatzspeichern1");
+    EXPECT_TRUE(asked.isEmpty()) << typed.toStdString() << ": " << asked.join(" | ").toStdString();
+    EXPECT_TRUE(read(target).contains("<COMMENT>typed as " + typed.toUtf8() + "</COMMENT>"))
+        << typed.toStdString();
+    EXPECT_EQ(status(), "Template: template.xml  /  Parameter set: Set.xml") << typed.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"Set*"}), QStringList{"Set.xml"}) << typed.toStdString();
+    asked.clear();
+  }
+  EXPECT_TRUE(dialogs->shown.empty()) << dialogs->shown.front();
 }
 
 // The real description dialog, answered by keys while it runs.

@@ -173,12 +173,26 @@ TEST_F(StringGridTest, KeyReleaseReportsTheVirtualKeyCode) {
   };
   for (const Case& c : cases) {
     released.clear();
+    QTest::keyPress(grid.get(), c.key, c.modifiers);
     QTest::keyRelease(grid.get(), c.key, c.modifiers);
     // Releasing a modifier is a key of its own and comes after.
     ASSERT_FALSE(released.empty()) << "Qt key " << c.key;
     EXPECT_EQ(released.front(), c.code) << "Qt key " << c.key;
     EXPECT_EQ(released.size(), c.modifiers == Qt::NoModifier ? 1u : 2u) << "Qt key " << c.key;
   }
+
+  // A release without its press (the key closed a message box) is no key of the grid's; a press
+  // in the open editor is.
+  released.clear();
+  QTest::keyRelease(grid.get(), Qt::Key_Return);
+  EXPECT_TRUE(released.empty());
+  grid->setCol(1);
+  QTest::keyClick(grid.get(), Qt::Key_F2);
+  ASSERT_NE(grid->editor(), nullptr);
+  released.clear();
+  QTest::keyPress(grid->editor(), Qt::Key_Escape);
+  QTest::keyRelease(grid.get(), Qt::Key_Escape);
+  EXPECT_EQ(released, std::vector<int>{0x1B});
 }
 
 TEST_F(StringGridTest, EditingSwitchDecidesWhetherAnEditorOpens) {
