@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/version_info.h"
+#include "ui/program_font.h"
 
 namespace {
 
@@ -72,9 +73,7 @@ TForm_Info_nx::TForm_Info_nx(QWidget* parent)
   setObjectName("Form_Info_nx");
   setWindowTitle("Info");
   setFixedSize(384, 240);
-  QFont tahoma("Tahoma");
-  tahoma.setPointSize(8);
-  setFont(tahoma);
+  setFont(nx::ui::programFont());
 
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");

@@ -29,6 +29,7 @@
 #include "platform/help_viewer.h"
 #include "platform/system_info.h"
 #include "ui/dialogs.h"
+#include "ui/program_font.h"
 #include "ui/string_grid.h"
 
 using nx::ui::StringGrid;
@@ -136,12 +137,7 @@ TForm_Main_nx::TForm_Main_nx(MainWindowServices services, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  // Tahoma where it exists; otherwise a face of about its width, so the captions fit their
-  // fixed-size controls.
-  QFont font;
-  font.setFamilies({"Tahoma", "Liberation Sans", "Arial", "DejaVu Sans Condensed"});
-  font.setPointSize(8);
-  setFont(font);
+  setFont(nx::ui::programFont());
 
   auto* client = new QWidget(this);
   client->setObjectName("Client");

@@ -56,6 +56,19 @@ wait_window() {
   [ -n "$id" ] && echo "$id"
 }
 
+# Waits for a visible window other than the ones given (a dialog with no caption of its own);
+# prints its id.
+wait_other_window() {
+  local i id
+  for i in $(seq 1 60); do
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+      [[ " $* " == *" $id "* ]] || { echo "$id"; return 0; }
+    done
+    sleep 0.5
+  done
+  return 1
+}
+
 # Waits until the program's process has ended.
 wait_ended() {
   local i
@@ -90,7 +103,7 @@ height=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: [0-9]*x\([0-9
 menu=$((height - 395))  # the menu bar's height; the client area of 489 x 395 follows below it
 click "$main" 15 $((menu / 2))            # File
 xdotool key Down Return                   # Open XML template
-dialog=$(wait_window 'Open|ffnen' 30) || { echo "FAIL: no file dialog"; shot 2_no_dialog; exit 1; }
+dialog=$(wait_other_window "$main") || { echo "FAIL: no file dialog"; shot 2_no_dialog; exit 1; }
 sleep 1
 shot 2_file_dialog
 xdotool type --delay 40 "Demo_unit.xml"
@@ -115,6 +128,13 @@ xdotool key Down Down Return              # about NX_iParameter
 info=$(wait_window '^Info$' 30) || { echo "FAIL: no info window"; shot 5_no_info; exit 1; }
 sleep 1
 shot 5_info
+# The version must be painted, not only held: inside the box's frame some pixel is dark (taken
+# before the text is selected for copying).
+read -r ix iy < <(xdotool getwindowgeometry "$info" |
+  sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+darkest=$(convert "$shots/5_info.png" -crop 51x15+$((ix + 274))+$((iy + 55)) +repage \
+  -colorspace Gray -format '%[fx:int(100*minima)]' info: 2>/dev/null)
+check "version box painted" "true" "$([ "${darkest:-100}" -lt 40 ] && echo true)"
 check "version in the info window" "2.0.0.2" "$(copied_text "$info" 299 62)"
 click "$info" 182 224                     # Close
 
@@ -131,6 +151,7 @@ box=$(wait_window 'NX_iParameter|Error|Fehler' 60) || { echo "FAIL: no registry 
 sleep 2
 shot 6_registry_error
 printf '' | xclip -selection clipboard
+click "$box" 150 20                       # the box takes the keyboard
 xdotool key ctrl+c
 sleep 0.7
 said=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
