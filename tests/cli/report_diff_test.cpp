@@ -182,18 +182,18 @@ TEST_F(ReportTest, DocumentTextsAreEscaped) {
           "<TYPE>BYTE</TYPE><MIN>&lt;0</MIN><MAX>9&gt;</MAX><ENABLE>Yes</ENABLE></P>"
           "<S><CAPTION>S</CAPTION><DEFAULT>a</DEFAULT><TYPE>STRING</TYPE></S>"
           "</PARAMETER></T>");
-  std::string set = put("s<1>.xml",
+  std::string set = put("s&1'.xml",
                         "<IPAR_CRC><CRC><VALUE>1</VALUE><VENDOR>NORVEXA</VENDOR>"
                         "<COMMENT>]]&gt; &amp;amp; &lt;i&gt;</COMMENT></CRC><PARAMETER>"
                         "<P><VALUE>2</VALUE></P><S><VALUE>&lt;/td&gt;</VALUE></S>"
                         "</PARAMETER></IPAR_CRC>");
   Result r = runCli({"report", tpl, "--set", set});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* raw : {"<b>", "<script>", "<i>", "</td></td>", "s<1>", "t&l"})
+  for (const char* raw : {"<b>", "<script>", "<i>", "</td></td>", "s&1'", "t&l"})
     EXPECT_FALSE(has(r.out, raw)) << raw;
   for (const char* escaped : {"&lt;b&gt;Dev &amp; Co &quot;X&quot;&lt;/b&gt;", "1&#39;0",
                               "&lt;script&gt;alert(1)&lt;/script&gt;", "]]&gt; &amp;amp; &lt;i&gt;",
-                              "&lt;/td&gt;", "s&lt;1&gt;.xml", "t&amp;l.xml", "&lt;0", "9&gt;"})
+                              "&lt;/td&gt;", "s&amp;1&#39;.xml", "t&amp;l.xml", "&lt;0", "9&gt;"})
     EXPECT_TRUE(has(r.out, escaped)) << escaped;
 }
 
