@@ -21,6 +21,8 @@ constexpr const char* kUsage =
     "       nx-ipar check TEMPLATE [--format text|json]\n"
     "       nx-ipar save TEMPLATE OUT --comment TEXT [--set SET] [--value NAME=TEXT]...\n"
     "       nx-ipar verify SET --template TEMPLATE\n"
+    "       nx-ipar report TEMPLATE [--set SET] [--output FILE]\n"
+    "       nx-ipar diff TEMPLATE SET_A SET_B [--format text|json]\n"
     "       nx-ipar --help | --version\n";
 
 constexpr const char* kHelp =
@@ -53,6 +55,20 @@ constexpr const char* kHelp =
     "      Lays SET over TEMPLATE's defaults, computes the CRC and compares it with the set's\n"
     "      CRC/VALUE: prints \"OK <crc>\" (status 0) or \"MISMATCH stored <a> computed <b>\"\n"
     "      (status 1), in decimal.\n"
+    "  report TEMPLATE [--set SET] [--output FILE]\n"
+    "      The validation record: one self-contained HTML page (printable on A4) with the\n"
+    "      device, release and vendor, both files' names and SHA-256, the set's description,\n"
+    "      its stored CRC beside the CRC computed now (DEC and HEX) and whether they match,\n"
+    "      the date and time, and every row: name, caption, TYPE, value, bytes, MIN, MAX,\n"
+    "      locked or editable, default, and marks where the value differs from the default or\n"
+    "      the set did not reach the row. Written to FILE (replaced only when complete) or to\n"
+    "      stdout. A refused file or a value that cannot be encoded gives no page.\n"
+    "  diff TEMPLATE SET_A SET_B [--format text|json]\n"
+    "      Lays each set over TEMPLATE's defaults and prints one line per row whose value\n"
+    "      differs, \"row N (NAME) CAPTION: A → B\", then \"N rows differ\" and the CRCs\n"
+    "      computed from the values, \"CRC A: DEC (HEX)\" and \"CRC B: DEC (HEX)\". With\n"
+    "      --format json: one object {rows: [{row, name, caption, a, b}], crcA, crcB}, the\n"
+    "      CRCs as numbers. Exit status 0 when the values are the same, 1 when they differ.\n"
     "  --help     this text\n"
     "  --version  the program's file version\n"
     "\n"
@@ -65,7 +81,8 @@ using Command = std::function<int(const std::vector<std::string>&, std::ostream&
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> table = {
       {"crc", commandCrc},       {"bytes", commandBytes}, {"save", commandSave},
-      {"verify", commandVerify}, {"check", commandCheck},
+      {"verify", commandVerify}, {"check", commandCheck}, {"report", commandReport},
+      {"diff", commandDiff},
   };
   return table;
 }
@@ -113,10 +130,15 @@ void openTemplateAndSet(ProgramState& state, MemoryGrid& grid, Messages& message
                         const std::optional<std::string>& setPath) {
   OpenOutcome outcome = openTemplateDocument(state, templatePath);
   if (outcome != OpenOutcome::Opened) throw Refusal{refusalMessage(outcome)};
+  laySet(state, grid, messages, setPath);
+}
+
+void laySet(ProgramState& state, MemoryGrid& grid, Messages& messages,
+            const std::optional<std::string>& setPath) {
   Import(state, grid, messages, 1);
   state.XMLDocument_Parameter.close();
   if (!setPath) return;
-  outcome = openParameterSetDocument(state, *setPath);
+  OpenOutcome outcome = openParameterSetDocument(state, *setPath);
   if (outcome != OpenOutcome::Opened) throw Refusal{refusalMessage(outcome)};
   Import(state, grid, messages, 2);
 }

@@ -14,7 +14,7 @@ namespace nx::cli {
 
 // Exit statuses of nx-ipar.
 inline constexpr int kOk = 0;
-inline constexpr int kMismatch = 1;  // verify: CRCs differ; check: the template has errors
+inline constexpr int kMismatch = 1;  // verify: CRCs differ; check: errors; diff: values differ
 inline constexpr int kFailed = 2;    // a refusal, an error, or a usage error
 
 // Runs nx-ipar with its arguments (argv[0] excluded). Never throws.
@@ -61,6 +61,12 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& args,
 void openTemplateAndSet(ProgramState& state, MemoryGrid& grid, Messages& messages,
                         const std::string& templatePath, const std::optional<std::string>& setPath);
 
+// The second half of openTemplateAndSet, for a template already open: fills `grid` with the
+// defaults afresh, then overlays `setPath` when given. One template then takes several sets, each
+// over the defaults, as in a program started anew for each. Throws Refusal or nx::Error.
+void laySet(ProgramState& state, MemoryGrid& grid, Messages& messages,
+            const std::optional<std::string>& setPath);
+
 // The commands. Each returns the exit status; refusals and errors propagate as exceptions.
 int commandCrc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int commandBytes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
@@ -70,5 +76,9 @@ int commandSave(const std::vector<std::string>& args, std::ostream& out, std::os
 int commandVerify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // check: exits kOk without errors, kMismatch with errors, kFailed when the template is refused.
 int commandCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// report TEMPLATE [--set SET] [--output FILE]: one self-contained HTML page, the validation record.
+int commandReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// diff TEMPLATE SET_A SET_B [--format text|json]: kOk when the values are the same, else kMismatch.
+int commandDiff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace nx::cli

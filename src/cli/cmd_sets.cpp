@@ -8,6 +8,7 @@
 #include "documents/cell_rules.h"
 #include "documents/parameter_set_writer.h"
 #include "documents/template_reader.h"
+#include "documents/values_record.h"
 
 namespace nx::cli {
 
@@ -23,18 +24,6 @@ int32_t rowNamed(const XmlDocument& vorlage, std::string_view name) {
   for (int32_t r = 1; r <= n; ++r)
     if (Get_ParaName(vorlage, r) == name) return r;
   return 0;
-}
-
-// An unsigned 32-bit decimal as the writer stores it; nullopt for any other text.
-std::optional<uint32_t> storedCrc(std::string_view text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > UINT32_MAX) return std::nullopt;
-  return static_cast<uint32_t>(v);
 }
 
 // Puts `text` into the row of `name` as if the user had typed it there: the cell rules decide.

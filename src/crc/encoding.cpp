@@ -58,12 +58,18 @@ int32_t write_Data(ProgramState& state, const ValueGrid& grid, int32_t Index, in
   return writeRow(state, grid, Index, iParameter, std::nullopt);
 }
 
-uint32_t generateCrc(ProgramState& state, const ValueGrid& grid) {
+namespace {
+
+uint32_t runCrc(ProgramState& state, const ValueGrid& grid, std::vector<int32_t>* rowStarts) {
   state.Buf.assign(1, 0x00);
   int32_t index = 1;
   int rows = grid.rowCount();
   std::optional<bool> endian = Get_Endian(state.XMLDocument_Vorlage);
-  for (int32_t i = 1; i < rows; ++i) index = writeRow(state, grid, index, i, endian);
+  if (rowStarts) rowStarts->assign(1, index);
+  for (int32_t i = 1; i < rows; ++i) {
+    index = writeRow(state, grid, index, i, endian);
+    if (rowStarts) rowStarts->push_back(index);
+  }
 
   uint32_t reg = 0xFFFFFFFF;
   const std::vector<uint8_t>& Buf = state.Buf;
@@ -73,6 +79,16 @@ uint32_t generateCrc(ProgramState& state, const ValueGrid& grid) {
   }
   state.CRC32temp = reg;
   return reg;
+}
+
+}  // namespace
+
+uint32_t generateCrc(ProgramState& state, const ValueGrid& grid) {
+  return runCrc(state, grid, nullptr);
+}
+
+uint32_t generateCrc(ProgramState& state, const ValueGrid& grid, std::vector<int32_t>& rowStarts) {
+  return runCrc(state, grid, &rowStarts);
 }
 
 std::string crcText(uint32_t crc, bool hex) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "documents/program_state.h"
 #include "documents/value_grid.h"
@@ -19,6 +20,11 @@ int32_t write_Data(ProgramState& state, const ValueGrid& grid, int32_t Index, in
 // 1 … n-1, reverses the bytes unless the template is "BigEndian", stores and returns CRC32temp.
 // Expects an open template. On a conversion error CRC32temp keeps its value.
 uint32_t generateCrc(ProgramState& state, const ValueGrid& grid);
+
+// generateCrc that also says where each row's bytes lie in Buf: grid row r (from 1) wrote
+// Buf[rowStarts[r - 1] … rowStarts[r]), the last entry being Buf.size(). Empty for STRING rows and
+// unknown TYPE texts.
+uint32_t generateCrc(ProgramState& state, const ValueGrid& grid, std::vector<int32_t>& rowStarts);
 
 // The text of Edit_CRC: unsigned decimal, or "0x" and at least four upper-case hex digits.
 std::string crcText(uint32_t crc, bool hex);

@@ -1,0 +1,182 @@
+#include <string>
+
+#include "cli/escape.h"
+#include "cli/report.h"
+#include "crc/encoding.h"
+
+namespace nx::cli {
+
+namespace {
+
+// Printed in colour where the printer can; every mark also stands in words, for one that cannot.
+constexpr const char* kStyle = R"(@page { size: A4 landscape; margin: 12mm; }
+* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+body { font-family: "DejaVu Sans", Arial, Helvetica, sans-serif; font-size: 10pt; color: #000;
+  background: #fff; max-width: 273mm; margin: 8mm auto; }
+h1 { font-size: 16pt; margin: 0 0 4mm; }
+h2 { font-size: 12pt; margin: 6mm 0 2mm; break-after: avoid; page-break-after: avoid; }
+table { border-collapse: collapse; }
+th, td { border: 1px solid #888; padding: 1mm 1.5mm; text-align: left; vertical-align: top; }
+th { background: #eee; }
+table.facts th { width: 38mm; }
+.text { white-space: pre-wrap; }
+.mono, .hash { font-family: "DejaVu Sans Mono", Consolas, "Courier New", monospace; }
+.hash { font-size: 8.5pt; word-break: break-all; }
+.none { color: #666; font-style: italic; }
+.verdict { font-size: 14pt; font-weight: bold; padding: 2mm 4mm; margin: 3mm 0; border: 1mm solid; }
+.verdict.matches { border-color: #2a7a2a; color: #1d5e1d; background: #e8f5e8; }
+.verdict.mismatch { border-color: #b00000; color: #fff; background: #c00000; font-size: 18pt; }
+table.rows { width: 100%; font-size: 8.5pt; }
+table.rows thead { display: table-header-group; }
+table.rows tr { break-inside: avoid; page-break-inside: avoid; }
+tr.unreached td.value { background: #ffc8c8; }
+.mark { font-weight: bold; }
+table.check { width: 100%; margin-top: 2mm; break-inside: avoid; page-break-inside: avoid; }
+table.check th { width: 33%; }
+table.check td { height: 16mm; }
+)";
+
+// A text cell's content; an empty text is said so, for a reader who cannot see blanks.
+std::string shown(const std::string& text) {
+  return text.empty() ? "<span class=\"none\">empty</span>" : htmlText(text);
+}
+
+std::string hexBytes(const std::vector<uint8_t>& bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (uint8_t b : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  return text;
+}
+
+void fact(std::string& page, const char* label, const std::string& content) {
+  page += "<tr><th>";
+  page += label;
+  page += "</th><td>" + content + "</td></tr>\n";
+}
+
+std::string fileFact(const RecordedFile& file) {
+  return "<span class=\"text\">" + htmlText(file.name) +
+         "</span><br/><span class=\"hash\">SHA-256 " + file.sha256 + "</span>";
+}
+
+void crcSection(std::string& page, const ReportFacts& facts) {
+  const uint32_t crc = facts.values.crc;
+  page +=
+      "<h2>F_iPar_CRC</h2>\n<table class=\"crc\">\n<tr><th></th><th>DEC</th><th>HEX</th></tr>\n";
+  if (facts.setFile) {
+    page += "<tr><th>Stored in the parameter set</th>";
+    if (std::optional<uint32_t> stored = storedCrc(facts.storedCrcText)) {
+      page += "<td class=\"mono\" id=\"crc-stored-dec\">" + crcText(*stored, false) +
+              "</td><td class=\"mono\" id=\"crc-stored-hex\">" + crcText(*stored, true) + "</td>";
+    } else {
+      page += "<td class=\"text\" id=\"crc-stored-dec\" colspan=\"2\">" +
+              shown(facts.storedCrcText) + " <span class=\"mark\">(not a CRC)</span></td>";
+    }
+    page += "</tr>\n";
+  }
+  page +=
+      "<tr><th>Computed now from the values below</th><td class=\"mono\" id=\"crc-computed-dec\">" +
+      crcText(crc, false) + "</td><td class=\"mono\" id=\"crc-computed-hex\">" +
+      crcText(crc, true) + "</td></tr>\n</table>\n";
+  if (!facts.setFile) {
+    page +=
+        "<p id=\"verdict\">No parameter set was given: the values are the template's defaults "
+        "and there is no stored CRC to compare.</p>\n";
+  } else if (storedCrcMatches(facts)) {
+    page +=
+        "<p class=\"verdict matches\" id=\"verdict\">The stored CRC matches the CRC computed "
+        "now.</p>\n";
+  } else {
+    page +=
+        "<p class=\"verdict mismatch\" id=\"verdict\">The stored CRC does NOT match the CRC "
+        "computed now from the values below.</p>\n";
+  }
+}
+
+void rowsSection(std::string& page, const ReportFacts& facts) {
+  size_t changed = 0, unreached = 0;
+  for (const RecordRow& r : facts.values.rows) {
+    changed += r.differsFromDefault() ? 1 : 0;
+    unreached += r.reached ? 0 : 1;
+  }
+  page += "<h2>Parameters</h2>\n<p>" + std::to_string(facts.values.rows.size()) +
+          " rows in grid order; " + std::to_string(changed) + " differ from the template's default";
+  if (facts.setFile) page += "; " + std::to_string(unreached) + " not reached by the parameter set";
+  page += ".</p>\n";
+  page +=
+      "<table class=\"rows\" id=\"rows\">\n<thead><tr><th>Row</th><th>Name</th><th>Caption</th>"
+      "<th>TYPE</th><th>Value</th><th>Bytes (hex)</th><th>MIN</th><th>MAX</th><th>Access</th>"
+      "<th>Default</th><th>Differs from default</th></tr></thead>\n<tbody>\n";
+  for (const RecordRow& r : facts.values.rows) {
+    page += r.reached ? "<tr>" : "<tr class=\"unreached\">";
+    page += "<td>" + std::to_string(r.row) + "</td>";
+    page += "<td class=\"text\">" + htmlText(r.name) + "</td>";
+    page += "<td class=\"text\">" + htmlText(r.caption) + "</td>";
+    page += "<td class=\"text\">" + shown(r.type) + "</td>";
+    page += "<td class=\"text value\">" + shown(r.value);
+    if (!r.reached) page += "<br/><span class=\"mark\">not in the parameter set</span>";
+    page += "</td>";
+    if (r.bytes.empty()) {
+      page += "<td class=\"bytes none\">no bytes</td>";
+    } else {
+      page += "<td class=\"mono bytes\">" + hexBytes(r.bytes) + "</td>";
+    }
+    page += "<td class=\"text\">" + htmlText(r.min) + "</td>";
+    page += "<td class=\"text\">" + htmlText(r.max) + "</td>";
+    page += r.editable ? "<td>editable</td>" : "<td>locked</td>";
+    page += "<td class=\"text\">" + shown(r.defaultValue) + "</td>";
+    page += r.differsFromDefault() ? "<td class=\"mark\">differs</td>" : "<td></td>";
+    page += "</tr>\n";
+  }
+  page += "</tbody>\n</table>\n";
+  for (const RecordRow& r : facts.values.rows) {
+    if (r.bytes.empty() || r.valueRow == r.row) continue;
+    page += "<p><span class=\"mark\">Row " + std::to_string(r.row) + ":</span> the name " +
+            htmlText(r.name) + " repeats; the bytes encode the value of row " +
+            std::to_string(r.valueRow) + ", as the program does.</p>\n";
+  }
+  if (facts.setFile && unreached > 0) {
+    page +=
+        "<p>Rows marked \"not in the parameter set\" were not reached by any entry of the set; "
+        "they keep the template's default and the program shows them red.</p>\n";
+  }
+}
+
+}  // namespace
+
+std::string reportPage(const ReportFacts& facts) {
+  const ValuesRecord& v = facts.values;
+  std::string page;
+  page.reserve(4096 + v.rows.size() * 400);
+  page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>";
+  page += "iParameter validation record: " + htmlText(v.device) + "</title>\n<style>\n";
+  page += kStyle;
+  page += "</style>\n</head>\n<body>\n<h1>iParameter validation record</h1>\n";
+  page += "<table class=\"facts\">\n";
+  fact(page, "Device", "<span class=\"text\">" + shown(v.device) + "</span>");
+  fact(page, "Release", "<span class=\"text\">" + shown(v.release) + "</span>");
+  fact(page, "Vendor", "<span class=\"text\">" + shown(v.vendor) + "</span>");
+  fact(page, "Template", fileFact(facts.templateFile));
+  if (facts.setFile) {
+    fact(page, "Parameter set", fileFact(*facts.setFile));
+    fact(page, "Description", "<span class=\"text\">" + shown(facts.description) + "</span>");
+  } else {
+    fact(page, "Parameter set", "<span class=\"none\">none: the template's defaults</span>");
+  }
+  fact(page, "Report made", "<span id=\"made-at\">" + htmlText(facts.madeAt) + "</span>");
+  fact(page, "Made by", htmlText(facts.producer));
+  page += "</table>\n";
+  crcSection(page, facts);
+  rowsSection(page, facts);
+  page +=
+      "<h2>Check</h2>\n<table class=\"check\">\n<tr><th>Checked by</th><th>Date</th>"
+      "<th>Signature</th></tr>\n<tr><td></td><td></td><td></td></tr>\n</table>\n"
+      "</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace nx::cli
