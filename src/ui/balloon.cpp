@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QStyle>
 
+#include "ui/shown_text.h"
+
 namespace nx::ui {
 
 Balloon::Balloon(QWidget* parent) : QFrame(parent) {
@@ -35,8 +37,8 @@ Balloon::Balloon(QWidget* parent) : QFrame(parent) {
 }
 
 void Balloon::showBeside(const QRect& anchor, const QString& title, const QString& text) {
-  title_->setText(title);
-  text_->setText(text);
+  title_->setText(nx::ui::shownText(title));
+  text_->setText(nx::ui::shownText(text));
   adjustSize();
   const QWidget* area = parentWidget();
   int x = anchor.left();

@@ -6,13 +6,14 @@
 #include <QMessageBox>
 
 #include "ui/input_box.h"
+#include "ui/shown_text.h"
 
 namespace nx::ui {
 
 namespace {
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
-  QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+  QMessageBox box(icon, caption, nx::ui::shownText(text), QMessageBox::Ok, parent);
   box.exec();
 }
 

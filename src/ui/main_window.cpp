@@ -30,6 +30,7 @@
 #include "platform/system_info.h"
 #include "ui/dialogs.h"
 #include "ui/program_font.h"
+#include "ui/shown_text.h"
 #include "ui/string_grid.h"
 
 using nx::ui::StringGrid;
@@ -344,8 +345,9 @@ void TForm_Main_nx::VorlageoeffnenClick() {
   StatusPanel->setText(QString::fromStdString(nx::statusText(
       state_.XMLDocument_Vorlage.fileName(), state_.XMLDocument_Parameter.fileName())));
   const nx::XmlDocument& vorlage = state_.XMLDocument_Vorlage;
-  setWindowTitle("NX_iParameter  <" + fromView(nx::Read_Vorlagen_CRC(vorlage, "DEVICE")) + "> " +
-                 "Release " + fromView(nx::Read_Vorlagen_CRC(vorlage, "VERSION")));
+  setWindowTitle(
+      nx::ui::shownText("NX_iParameter  <" + fromView(nx::Read_Vorlagen_CRC(vorlage, "DEVICE")) +
+                        "> " + "Release " + fromView(nx::Read_Vorlagen_CRC(vorlage, "VERSION"))));
   Tabelle1->setRow(1);
   Tabelle1->setCol(1);
 }
@@ -375,7 +377,7 @@ void TForm_Main_nx::ParametersatzoeffnenClick() {
   importIntoGrid(2);
   StatusPanel->setText(QString::fromStdString(nx::statusText(
       state_.XMLDocument_Vorlage.fileName(), state_.XMLDocument_Parameter.fileName())));
-  Label_Comment->setText(fromView(nx::Read_Comment(state_)));
+  Label_Comment->setText(nx::ui::shownText(fromView(nx::Read_Comment(state_))));
   Tabelle1->setRow(1);
   Tabelle1->setCol(1);
 }
@@ -453,7 +455,7 @@ void TForm_Main_nx::Tabelle1Click() {
   Tabelle1->setCol(1);
   const int y_wert = Tabelle1->row();
   if (y_wert < 1) return;
-  Edit_Tooltip->setText(QString::fromStdString(nx::tooltipFor(state_, y_wert)));
+  Edit_Tooltip->setText(nx::ui::shownText(QString::fromStdString(nx::tooltipFor(state_, y_wert))));
   if (Tabelle1->col() == 1) Tabelle1->setEditing(nx::editingAfterClick(state_, y_wert));
   Tabelle1->setShade(1, y_wert, colourOf(nx::Shade::White));
 }
@@ -467,7 +469,7 @@ void TForm_Main_nx::Tabelle1KeyUp(int Key) {
   const int x_wert = Tabelle1->col();
   const int y_wert = Tabelle1->row();
   if (y_wert < 1) return;
-  Edit_Tooltip->setText(QString::fromStdString(nx::tooltipFor(state_, y_wert)));
+  Edit_Tooltip->setText(nx::ui::shownText(QString::fromStdString(nx::tooltipFor(state_, y_wert))));
   if (std::optional<bool> on = nx::editingAfterKeyUp(state_, x_wert, y_wert))
     Tabelle1->setEditing(*on);
   const nx::XmlDocument& vorlage = state_.XMLDocument_Vorlage;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/balloon.h"
+#include "ui/shown_text.h"
 
 namespace nx::ui {
 
@@ -32,7 +33,9 @@ class StringGridModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
     const Cell& c = at(index.column(), index.row());
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return c.text;
+    // Painting lays out what it is given: a value of megabytes is shown cut, edited whole.
+    if (role == Qt::DisplayRole) return nx::ui::shownText(c.text);
+    if (role == Qt::EditRole) return c.text;
     if (role == Qt::BackgroundRole && c.shade.isValid()) return c.shade;
     return {};
   }
