@@ -32,6 +32,9 @@ set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/packaging/windows/nx-iparameter.ic
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/packaging/windows/nx-iparameter.ico)
 set(CPACK_NSIS_INSTALLED_ICON_NAME NX_iParameter.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer for a 64-bit program (Debian's NSIS has the stubs); it also runs under a
+# 64-bit-only Wine, where the installer is tested.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 # The Start-menu entry: the program under its own name.
 set(CPACK_PACKAGE_EXECUTABLES NX_iParameter NX_iParameter)
 set(CPACK_NSIS_MENU_LINKS "help/NX_iParameter.chm" "NX_iParameter Help")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build's checks, all under Wine: the cross-built test programs (each started once),
-# nx-ipar.exe against the Linux nx-ipar, and the real program driven in a window.
+# nx-ipar.exe against the Linux nx-ipar, the installer and the ZIP, and the real program driven in
+# a window.
 #   tests/windows/run.sh [WINDOWS_BUILD_DIR] [LINUX_BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,5 +16,7 @@ echo "== test programs under Wine"
 ctest --test-dir "$windows" --output-on-failure
 echo "== nx-ipar.exe against nx-ipar"
 "$here/compare_cli.sh" "$linux/bin/nx-ipar" "$windows/bin/nx-ipar.exe"
+echo "== the installer and the ZIP"
+"$here/installer.sh" "$windows/package" "$linux/bin/nx-ipar"
 echo "== NX_iParameter.exe in a window"
 "$here/gui_smoke.sh" "$windows/bin/NX_iParameter.exe" "$linux/bin/nx-ipar"
