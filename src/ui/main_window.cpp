@@ -11,12 +11,9 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <cerrno>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "crc/encoding.h"
@@ -88,29 +85,6 @@ class PlainMessages : public nx::Messages {
  private:
   nx::ui::Dialogs& dialogs_;
 };
-
-// The file is either the complete `content` or, after any failure, exactly what it was before;
-// a failed save leaves no temporary file behind.
-void writeAtomically(const QString& path, const std::string& content) {
-  QSaveFile file(path);
-  const auto size = static_cast<qint64>(content.size());
-  QString reason;
-  if (file.open(QIODevice::WriteOnly) && file.write(content.data(), size) == size) {
-    // The explicit flush matters: when the system cuts a write short (a full disk, a file-size
-    // limit), commit() alone would put the truncated file in place.
-    // Such a cut-short write leaves Qt without a reason of its own; the system's is in errno.
-    errno = 0;
-    if (file.flush()) {
-      if (file.commit()) return;
-    } else if (const int error = errno; error != 0) {
-      reason = QString::fromStdString(std::generic_category().message(error));
-    }
-  }
-  if (reason.isEmpty()) reason = file.errorString();
-  file.cancelWriting();
-  throw nx::FileError("The file \"" + QDir::toNativeSeparators(path).toStdString() +
-                      "\" could not be saved: " + reason.toStdString());
-}
 
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
   auto* label = new QLabel(text, parent);
@@ -404,14 +378,14 @@ void TForm_Main_nx::Parametersatzspeichern1Click() {
     dialogs_->plain(fromView(nx::kFileNameTooShort));
     return;
   }
-  const std::string target = nx::withXmlExtension(chosen.toStdString());
+  // The system's own separators, so that a message names the file as the user knows it.
+  const std::string target = nx::withXmlExtension(QDir::toNativeSeparators(chosen).toStdString());
 
-  // Built whole before the disk is touched: a value that cannot be encoded writes nothing.
+  // The one save of the core, as nx-ipar's: built whole before the disk is touched, so a value
+  // that cannot be encoded writes nothing, and the file is replaced only once complete.
   Tabelle1Values grid(*Tabelle1);
   PlainMessages messages(*dialogs_);
-  const std::string document = nx::buildParameterSet(state_, grid, messages, descriptionText);
-  writeAtomically(QString::fromStdString(target), document);
-  nx::rememberSavedSet(state_, document, target);
+  nx::saveParameterSet(state_, grid, messages, target, descriptionText);
 
   StatusPanel->setText(
       QString::fromStdString(nx::statusText(state_.XMLDocument_Vorlage.fileName(), target)));

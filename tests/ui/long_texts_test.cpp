@@ -76,7 +76,9 @@ TEST_F(LongTextsTest, HugeTemplateTextsAreShownCutAndKeptWhole) {
     const QRect cell = grid()->visualRect(grid()->model()->index(row - 1, 1));
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_LE(tooltip().size(), ui::kShownTextLimit + 1) << row;
-    if (row == 1) EXPECT_TRUE(tooltip().endsWith(kEllipsis));
+    if (row == 1) {
+      EXPECT_TRUE(tooltip().endsWith(kEllipsis));
+    }
   }
 }
 
