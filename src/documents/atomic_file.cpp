@@ -18,6 +18,18 @@ using namespace fs;
                   "\" could not be saved: " + std::generic_category().message(error));
 }
 
+// The replacement is a new file beside the target: a folder that allows no new file refuses the
+// save even where the file itself could be written. Said plainly, since "Permission denied"
+// next to a writable file misleads.
+[[noreturn]] void failCreate(const std::string& path, const std::string& folder, int error) {
+  std::string shown = folder;
+  if (shown.size() > 1 && isSeparator(shown.back())) shown.pop_back();
+  if (error == EACCES || error == EPERM)
+    throw FileError("The file \"" + path + "\" could not be saved: the folder \"" + shown +
+                    "\" does not allow creating the new file; nothing was changed");
+  fail(path, error);
+}
+
 // Runs one step: the injector may fail it in place of the system.
 template <typename Call>
 auto step(const FaultInjector& inject, FileStep which, Call call) -> decltype(call()) {
@@ -86,7 +98,7 @@ void writeFileAtomically(const std::string& givenPath, std::string_view content,
       if (temp.fd >= 0)
         temp.path = candidate;
       else if (errno != EEXIST || attempt >= 100)
-        fail(givenPath, errno);
+        failCreate(givenPath, folder, errno);
     }
   }
   // open() applied the umask; the replaced file's own bits must survive it. Its owner and group

@@ -8,11 +8,15 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "documents/errors.h"
 #include "temp_folder.h"
+#ifndef _WIN32
+#include "../hostile_process.h"
+#endif
 
 namespace nx {
 namespace {
@@ -243,6 +247,33 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsOwnerWhereTheProcessMaySetIt) {
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_gid, 65534u);
   EXPECT_EQ(read(target), "new");
+}
+
+// A folder that allows changing its files but not creating new ones: the save cannot put its
+// new file beside the old one, says so, and changes nothing.
+TEST_F(AtomicFileTest, FolderThatAllowsNoNewFileIsNamedInTheMessage) {
+  fs::path target = dir / "set.xml";
+  put(target.string(), "old");
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(target, fs::perms::all);  // writable by anybody, the folder is not
+  auto attempt = [&]() -> std::string {
+    try {
+      writeFileAtomically(target.string(), "new");
+      return "saved";
+    } catch (const FileError& e) {
+      return e.what();
+    }
+  };
+  std::optional<std::string> said = ::geteuid() == 0 ? test::runWithoutRoot(attempt) : attempt();
+  fs::permissions(dir, fs::perms::owner_all);
+  if (!said) GTEST_SKIP() << "running as root, and a child process cannot give up root's rights";
+  EXPECT_EQ(*said, "The file \"" + target.string() + "\" could not be saved: the folder \"" +
+                       dir.string() +
+                       "\" does not allow creating the new file; nothing was "
+                       "changed");
+  EXPECT_EQ(read(target), "old");
+  EXPECT_EQ(names(), std::set<std::string>{"set.xml"});
 }
 #endif
 
