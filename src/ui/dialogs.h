@@ -39,7 +39,6 @@ class Dialogs {
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
-  void setParentWidget(QWidget* parent) { parent_ = parent; }
 
   void plain(const QString& text) override;
   void information(const QString& text) override;

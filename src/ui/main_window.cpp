@@ -177,7 +177,7 @@ void TForm_Main_nx::createGrid() {
 void TForm_Main_nx::connectGridRules() {
   Tabelle1->onClick = [this] { guarded(&TForm_Main_nx::Tabelle1Click); };
   Tabelle1->onKeyUp = [this](int key) { guarded([this, key] { Tabelle1KeyUp(key); }); };
-  Tabelle1->onGetEditorType = [this](int col, int row, nx::ui::EditorKind& kind) {
+  Tabelle1->onGetEditorType = [this](int col, int row, nx::EditorKind& kind) {
     guarded([&] { Tabelle1GetEditorType(col, row, kind); });
   };
   Tabelle1->onCellValidate = [this](int col, int row, QString& value, bool& valid) {
@@ -451,10 +451,10 @@ void TForm_Main_nx::Tabelle1KeyUp(int Key) {
     Tabelle1->setShade(1, y_wert, colourOf(nx::Shade::White));
 }
 
-void TForm_Main_nx::Tabelle1GetEditorType(int ACol, int, nx::ui::EditorKind& AEditor) {
+void TForm_Main_nx::Tabelle1GetEditorType(int ACol, int, nx::EditorKind& AEditor) {
   nx::EditorChoice choice = nx::editorFor(state_, ACol, Tabelle1->row());
   if (choice.kind != nx::EditorKind::List) return;
-  AEditor = nx::ui::EditorKind::DropDownList;
+  AEditor = nx::EditorKind::List;
   Tabelle1->clearChoices();
   for (const std::string& text : choice.choices)
     Tabelle1->appendChoice(QString::fromStdString(text));

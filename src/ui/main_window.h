@@ -18,9 +18,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace nx {
+enum class EditorKind;
+}  // namespace nx
 namespace nx::ui {
 class StringGrid;
-enum class EditorKind;
 }  // namespace nx::ui
 
 // What the main window asks of the system; every part left empty is the real one.
@@ -59,7 +61,7 @@ class TForm_Main_nx : public QMainWindow {
   void Tabelle1Click();
   void Tabelle1KeyUp(int Key);
   // `ARow` is not used: the rules work on the grid's current row.
-  void Tabelle1GetEditorType(int ACol, int ARow, nx::ui::EditorKind& AEditor);
+  void Tabelle1GetEditorType(int ACol, int ARow, nx::EditorKind& AEditor);
   void Tabelle1CellValidate(int ACol, int ARow, QString& Value, bool& Valid);
 
   // The decimal separator of FLOAT entries: the user's locale, through QLocale's default so that

@@ -126,7 +126,7 @@ class GridDelegate : public QStyledItemDelegate {
                         const QModelIndex& index) const override {
     StringGrid* grid = grid_;
     QWidget* editor = nullptr;
-    if (grid->editorKindFor(index) == EditorKind::DropDownList) {
+    if (grid->editorKindFor(index) == EditorKind::List) {
       auto* box = new QComboBox(parent);
       box->setObjectName("DropDownEditor");
       box->setEditable(false);

@@ -7,13 +7,15 @@
 #include <QTableView>
 #include <functional>
 
+#include "documents/cell_rules.h"
+
 namespace nx::ui {
 
 class Balloon;
 class StringGridModel;
 
-// The in-place editors the grid can open.
-enum class EditorKind { Plain, DropDownList };
+// The in-place editor a cell gets: the core's choice (a plain line or the two-choice list).
+using EditorKind = nx::EditorKind;
 
 // A grid of texts with a fixed title row, one colour per cell and hooks for the program's editing
 // rules. Rows are counted as the program sees them: row 0 holds the titles (shown as the frozen
@@ -57,8 +59,6 @@ class StringGrid : public QTableView {
   // What the balloon says when a value is rejected; the validation hook sets them.
   void setInvalidEntryTitle(const QString& title) { invalidTitle_ = title; }
   void setInvalidEntryText(const QString& text) { invalidText_ = text; }
-  QString invalidEntryTitle() const { return invalidTitle_; }
-  QString invalidEntryText() const { return invalidText_; }
 
   // The open in-place editor, or nullptr.
   QWidget* editor() const;

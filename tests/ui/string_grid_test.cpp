@@ -223,7 +223,7 @@ TEST_F(StringGridTest, EditorKindHookChoosesTheDropDownList) {
     asked.push_back({col, row});
     EXPECT_EQ(kind, EditorKind::Plain);
     if (row == 2) {
-      kind = EditorKind::DropDownList;
+      kind = EditorKind::List;
       grid->clearChoices();
       grid->appendChoice("On");
       grid->appendChoice("Off");
