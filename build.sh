@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpugixml-dev googletest libgtest-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libexpat1-dev googletest libgtest-dev
           libchm-dev fp-utils clang libclang-rt-14-dev python3-lxml dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do

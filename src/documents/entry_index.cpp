@@ -1,0 +1,67 @@
+#include "documents/entry_index.h"
+
+namespace nx {
+
+namespace {
+
+uint64_t hashOf(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+EntryIndex::EntryIndex(const XmlTree& tree, XmlTree::Id parent) : parent_(parent) {
+  size_t count = tree.childCount(parent);
+  positions_.reserve(count);
+  size_t capacity = 16;
+  while (capacity < count * 2) capacity <<= 1;
+  table_.assign(capacity, 0);
+  size_t mask = capacity - 1;
+  int64_t pos = 0;
+  for (XmlTree::Id c = tree.firstChild(parent); c != XmlTree::kNone; c = tree.nextSibling(c)) {
+    std::string_view name = tree.name(c);
+    bool element = tree.kind(c) == NodeKind::Element;
+    uint64_t h = hashOf(name);
+    size_t at = h & mask;
+    while (table_[at] != 0) {
+      const Name& e = names_[table_[at] - 1];
+      if (e.hash == h && e.text == name) break;
+      at = (at + 1) & mask;
+    }
+    if (table_[at] == 0) {
+      names_.push_back({name, h, element ? pos : -1, pos});
+      table_[at] = static_cast<uint32_t>(names_.size());
+    } else {
+      Name& e = names_[table_[at] - 1];
+      e.last = pos;
+      if (element && e.first < 0) e.first = pos;
+    }
+    positions_.push_back({c, table_[at] - 1});
+    ++pos;
+  }
+}
+
+const EntryIndex::Name* EntryIndex::find(std::string_view name) const {
+  if (table_.empty()) return nullptr;
+  uint64_t h = hashOf(name);
+  size_t mask = table_.size() - 1;
+  for (size_t at = h & mask; table_[at] != 0; at = (at + 1) & mask) {
+    const Name& e = names_[table_[at] - 1];
+    if (e.hash == h && e.text == name) return &e;
+  }
+  return nullptr;
+}
+
+int64_t EntryIndex::firstElement(std::string_view name) const {
+  const Name* e = find(name);
+  return e == nullptr ? -1 : e->first;
+}
+
+int64_t EntryIndex::last(std::string_view name) const {
+  const Name* e = find(name);
+  return e == nullptr ? -1 : e->last;
+}
+
+}  // namespace nx
