@@ -161,9 +161,8 @@ class Builder {
   static void XMLCALL onSkippedEntity(void* data, const XML_Char* name, int parameter) {
     Builder& b = of(data);
     b.guarded([&] {
-      b.stop(std::string(parameter ? "Verweis auf die nicht gelesene Parameter-Entität \"%"
-                                   : "Verweis auf die nicht deklarierte Entität \"") +
-             name + "\".");
+      b.stop(std::string(parameter ? "Die Parameter-Entität \"%" : "Die Entität \"") + name +
+             "\" ist nicht deklariert, oder ihre Deklaration wurde nicht gelesen.");
     });
   }
 
@@ -237,8 +236,10 @@ XmlTree parseDocument(ByteSource& source) {
     }
   }
   uint64_t line = XML_GetCurrentLineNumber(p);
-  SourceForm form = builder.codec ? SourceForm{SourceForm::Codec, builder.codec.get()}
-                                  : formOf(head, builder.declared);
+  // A codec the parser refused did not read the file; the declaration was read as ASCII.
+  SourceForm form = builder.codec && code != XML_ERROR_UNKNOWN_ENCODING
+                        ? SourceForm{SourceForm::Codec, builder.codec.get()}
+                        : formOf(head, builder.declared);
   throw XmlLoadError(
       loadErrorText(reason, static_cast<int64_t>(line), sourceLine(source, line, form)));
 }
