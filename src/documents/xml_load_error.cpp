@@ -29,7 +29,17 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string decodeLine(const std::vector<uint8_t>& units, const SourceForm& form);
+
+// The line decoded; a line break that a codec produced would split the message, so it becomes "?".
 std::string decode(const std::vector<uint8_t>& units, const SourceForm& form) {
+  std::string line = decodeLine(units, form);
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = '?';
+  return line;
+}
+
+std::string decodeLine(const std::vector<uint8_t>& units, const SourceForm& form) {
   std::string out;
   switch (form.kind) {
     case SourceForm::Utf16Le:
