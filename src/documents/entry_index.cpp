@@ -1,13 +1,25 @@
 #include "documents/entry_index.h"
 
+#include <cstring>
+
 namespace nx {
 
 namespace {
 
+// Eight bytes at a time: entry names are long and many.
 uint64_t hashOf(std::string_view s) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, s.data() + i, s.size() - i);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
 }
 
 }  // namespace
@@ -15,6 +27,7 @@ uint64_t hashOf(std::string_view s) {
 EntryIndex::EntryIndex(const XmlTree& tree, XmlTree::Id parent) : parent_(parent) {
   size_t count = tree.childCount(parent);
   positions_.reserve(count);
+  names_.reserve(count);
   size_t capacity = 16;
   while (capacity < count * 2) capacity <<= 1;
   table_.assign(capacity, 0);
@@ -44,12 +57,16 @@ EntryIndex::EntryIndex(const XmlTree& tree, XmlTree::Id parent) : parent_(parent
 }
 
 const EntryIndex::Name* EntryIndex::find(std::string_view name) const {
+  if (lastFound_ != nullptr && lastFound_->text == name) return lastFound_;
   if (table_.empty()) return nullptr;
   uint64_t h = hashOf(name);
   size_t mask = table_.size() - 1;
   for (size_t at = h & mask; table_[at] != 0; at = (at + 1) & mask) {
     const Name& e = names_[table_[at] - 1];
-    if (e.hash == h && e.text == name) return &e;
+    if (e.hash == h && e.text == name) {
+      lastFound_ = &e;
+      return &e;
+    }
   }
   return nullptr;
 }

@@ -45,6 +45,8 @@ class EntryIndex {
   std::vector<Position> positions_;
   std::vector<Name> names_;
   std::vector<uint32_t> table_;  // open addressing: 0 empty, else 1 + index into names_
+  // Readers ask for the same name many times in a row (PARAMETER under the root, row by row).
+  mutable const Name* lastFound_ = nullptr;
 };
 
 }  // namespace nx

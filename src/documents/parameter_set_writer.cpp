@@ -139,9 +139,9 @@ void save_Parameter(SetDocument& doc, const ProgramState& state, const ValueGrid
     std::string cell = grid.cell(1, i);
     if (Get_Parametertype(vorlage, name) == kTypeBool) {
       if (cell == Read_Vorlagenparameter(vorlage, i - 1, "MAX")) {
-        entry.text = "1";
+        entry.text.emplace(1, '1');
       } else if (cell == Read_Vorlagenparameter(vorlage, i - 1, "MIN")) {
-        entry.text = "0";
+        entry.text.emplace(1, '0');
       } else {
         messages.plain("Tabular value False!");
       }

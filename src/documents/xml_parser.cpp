@@ -81,8 +81,12 @@ class Builder {
   // Whitespace between elements carries no meaning and is no node; CDATA always is one.
   void flush() {
     if (pending_.empty()) return;
-    if (pending_.find_first_not_of(" \t\r\n") != std::string::npos)
-      add(NodeKind::Text, {}, pending_);
+    for (char c : pending_) {
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+        add(NodeKind::Text, {}, pending_);
+        break;
+      }
+    }
     pending_.clear();
   }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "documents/errors.h"
 
@@ -132,6 +133,31 @@ TEST_F(XmlTest, LargeParentKeepsFirstAndLastMatch) {
   EXPECT_EQ(root.childAt(999).text(), "999");
   EXPECT_THROW(root.childAt(1004), ListIndexError);
   EXPECT_FALSE(root.child("#comment").exists());  // lookups by name find elements only
+}
+
+// Texts are kept in blocks; sizes around the block and large-text limits must read back whole,
+// in order, also when many small texts fill several blocks between the large ones.
+TEST_F(XmlTest, TextsOfEverySizeReadBackExactly) {
+  const size_t sizes[] = {1, 15, 4095, 4096, 4097, 65535, 65536, 65537, 200000};
+  std::string xml = "<R>";
+  std::vector<std::string> texts;
+  for (int round = 0; round < 3; ++round) {
+    for (size_t size : sizes) {
+      std::string text(size, static_cast<char>('a' + texts.size() % 26));
+      text.back() = '#';
+      for (int k = 0; k < 40; ++k) {  // small ones between, so blocks fill up
+        texts.push_back("s" + std::to_string(texts.size()));
+        xml += "<S>" + texts.back() + "</S>";
+      }
+      texts.push_back(text);
+      xml += "<L>" + text + "</L>";
+    }
+  }
+  xml += "</R>";
+  XmlNode root = load(xml);
+  ASSERT_EQ(root.childCount(), static_cast<int64_t>(texts.size()));
+  for (size_t i = 0; i < texts.size(); ++i)
+    ASSERT_EQ(root.childAt(static_cast<int64_t>(i)).text(), texts[i]) << "text " << i;
 }
 
 TEST_F(XmlTest, LoadErrorNamesReasonLineAndExcerpt) {
