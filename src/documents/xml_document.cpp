@@ -162,6 +162,7 @@ void XmlDocument::close() {
   tree_ = XmlTree();
   rootChildren_ = EntryIndex();
   entries_ = EntryIndex();
+  others_.clear();
   active_ = false;
   fileName_.clear();
 }
@@ -169,9 +170,15 @@ void XmlDocument::close() {
 XmlNode XmlDocument::root() const { return XmlNode(this, tree_.root()); }
 
 const EntryIndex* XmlDocument::indexOf(XmlTree::Id parent) const {
-  if (parent == entries_.parent() && parent != XmlTree::kNone) return &entries_;
-  if (parent == rootChildren_.parent() && parent != XmlTree::kNone) return &rootChildren_;
-  return nullptr;
+  if (parent == XmlTree::kNone) return nullptr;
+  if (parent == entries_.parent()) return &entries_;
+  if (parent == rootChildren_.parent()) return &rootChildren_;
+  // Without an index, reading every child of a parent by position would cost a walk each.
+  constexpr uint32_t kWalkLimit = 32;
+  if (tree_.childCount(parent) <= kWalkLimit) return nullptr;
+  auto it = others_.find(parent);
+  if (it == others_.end()) it = others_.emplace(parent, EntryIndex(tree_, parent)).first;
+  return &it->second;
 }
 
 void XmlDocument::adopt(XmlTree tree, const std::string& fileName) {

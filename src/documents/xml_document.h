@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "documents/entry_index.h"
 #include "documents/xml_tree.h"
@@ -84,7 +85,9 @@ class XmlDocument {
   // The document element. Only while active().
   XmlNode root() const;
 
-  // The index of `parent`'s children, when it has one.
+  // The index of `parent`'s children: the root's and PARAMETER's, built when the document loads,
+  // and any other parent's with many children, built when it is first asked for. nullptr for a
+  // parent with few children, where a walk is cheaper.
   const EntryIndex* indexOf(XmlTree::Id parent) const;
   const XmlTree& tree() const { return tree_; }
 
@@ -94,6 +97,7 @@ class XmlDocument {
   XmlTree tree_;
   EntryIndex rootChildren_;
   EntryIndex entries_;  // the children of the root's first PARAMETER element
+  mutable std::unordered_map<XmlTree::Id, EntryIndex> others_;
   bool active_ = false;
   std::string fileName_;
 };
