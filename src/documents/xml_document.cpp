@@ -1,5 +1,6 @@
 #include "documents/xml_document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

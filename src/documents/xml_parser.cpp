@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -170,7 +171,7 @@ class Builder {
     });
   }
 
-  static int convert(void* data, const char* s) {
+  static int XMLCALL convert(void* data, const char* s) {
     const TextCodec& codec = *static_cast<const TextCodec*>(data);
     return codec.decode(s, codec.lengthOf(static_cast<unsigned char>(*s)));
   }
