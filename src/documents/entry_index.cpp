@@ -24,7 +24,11 @@ uint64_t hashOf(std::string_view s) {
 
 }  // namespace
 
-EntryIndex::EntryIndex(const XmlTree& tree, XmlTree::Id parent) : parent_(parent) {
+std::string_view EntryIndex::Name::text(const EntryIndex& index) const {
+  return index.tree_->name(index.positions_[static_cast<size_t>(last)].node);
+}
+
+EntryIndex::EntryIndex(const XmlTree& tree, XmlTree::Id parent) : tree_(&tree), parent_(parent) {
   size_t count = tree.childCount(parent);
   positions_.reserve(count);
   names_.reserve(count);
@@ -32,7 +36,7 @@ EntryIndex::EntryIndex(const XmlTree& tree, XmlTree::Id parent) : parent_(parent
   while (capacity < count * 2) capacity <<= 1;
   table_.assign(capacity, 0);
   size_t mask = capacity - 1;
-  int64_t pos = 0;
+  int32_t pos = 0;
   for (XmlTree::Id c = tree.firstChild(parent); c != XmlTree::kNone; c = tree.nextSibling(c)) {
     std::string_view name = tree.name(c);
     bool element = tree.kind(c) == NodeKind::Element;
@@ -40,11 +44,11 @@ EntryIndex::EntryIndex(const XmlTree& tree, XmlTree::Id parent) : parent_(parent
     size_t at = h & mask;
     while (table_[at] != 0) {
       const Name& e = names_[table_[at] - 1];
-      if (e.hash == h && e.text == name) break;
+      if (e.hash == h && e.text(*this) == name) break;
       at = (at + 1) & mask;
     }
     if (table_[at] == 0) {
-      names_.push_back({name, h, element ? pos : -1, pos});
+      names_.push_back({h, element ? pos : -1, pos});
       table_[at] = static_cast<uint32_t>(names_.size());
     } else {
       Name& e = names_[table_[at] - 1];
@@ -57,13 +61,13 @@ EntryIndex::EntryIndex(const XmlTree& tree, XmlTree::Id parent) : parent_(parent
 }
 
 const EntryIndex::Name* EntryIndex::find(std::string_view name) const {
-  if (lastFound_ != nullptr && lastFound_->text == name) return lastFound_;
+  if (lastFound_ != nullptr && lastFound_->text(*this) == name) return lastFound_;
   if (table_.empty()) return nullptr;
   uint64_t h = hashOf(name);
   size_t mask = table_.size() - 1;
   for (size_t at = h & mask; table_[at] != 0; at = (at + 1) & mask) {
     const Name& e = names_[table_[at] - 1];
-    if (e.hash == h && e.text == name) {
+    if (e.hash == h && e.text(*this) == name) {
       lastFound_ = &e;
       return &e;
     }

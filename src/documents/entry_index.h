@@ -33,14 +33,17 @@ class EntryIndex {
     XmlTree::Id node;
     uint32_t name;  // into names_
   };
+  // 24 bytes: a large template has as many names as entries. The name's text is that of the
+  // child at `last`.
   struct Name {
-    std::string_view text;
     uint64_t hash;
-    int64_t first;  // first element of this name, -1 when only other nodes carry it
-    int64_t last;
+    int32_t first;  // first element of this name, -1 when only other nodes carry it
+    int32_t last;
+    std::string_view text(const EntryIndex& index) const;
   };
   const Name* find(std::string_view name) const;
 
+  const XmlTree* tree_ = nullptr;
   XmlTree::Id parent_ = XmlTree::kNone;
   std::vector<Position> positions_;
   std::vector<Name> names_;
