@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpugixml-dev googletest libgtest-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libexpat1-dev googletest libgtest-dev
           libchm-dev fp-utils clang libclang-rt-14-dev python3-lxml dpkg-dev file)
 if [ "$mode" = windows ]; then
   # The cross compiler, Wine for the tests, NSIS for the installer; Debian's Qt provides the host

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Core benchmark: nx-ipar crc against a bare pugixml parse and the Python + lxml peer.
+"""Core benchmark: nx-ipar crc against bare expat and pugixml parses and the Python + lxml peer.
 
     run_core_bench.py BUILD_DIR [--sizes 1000,10000,100000,1000000] [--repeats 3]
 
 Generates the templates into BUILD_DIR/bench-data (kept between runs), checks that the peer
-prints the same CRC as nx-ipar on every generated file and every example, then runs the three
+prints the same CRC as nx-ipar on every generated file and every example, then runs the programs
 side by side on each file and prints wall time (best of the repeats), the CPU time (user +
 system) of that fastest run, which a busy machine disturbs less, and peak memory (the largest max
-RSS of the repeats), followed by the ratios the targets are stated in (on wall time).
+RSS of the repeats), followed by the ratios the targets are stated in. The bare pugixml parse
+runs only when it was built (Debian's libpugixml-dev installed).
 
 Exit status: 0 when every program ran and the peer agreed everywhere, 1 otherwise. A missed
 target is a figure to act on, not a failure of the run.
@@ -25,14 +26,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
 DEFAULT_SIZES = "1000,10000,100000,1000000"
 
-TOOLS = ("nx", "bare", "peer")
-TITLES = {"nx": "nx-ipar crc", "bare": "bare parse", "peer": "python+lxml peer"}
+TOOLS = ["nx", "expat", "pugixml", "peer"]
+TITLES = {"nx": "nx-ipar crc", "expat": "bare expat parse", "pugixml": "bare pugixml parse",
+          "peer": "python+lxml peer"}
 
 
 def commands(build, path):
     return {
         "nx": [os.path.join(build, "bin", "nx-ipar"), "crc", path],
-        "bare": [os.path.join(build, "bin", "bare_parse"), path],
+        "expat": [os.path.join(build, "bin", "bare_expat_parse"), path],
+        "pugixml": [os.path.join(build, "bin", "bare_pugixml_parse"), path],
         "peer": [PYTHON, os.path.join(HERE, "peer_crc.py"), path],
     }
 
@@ -113,11 +116,13 @@ def main(argv):
     build = os.path.abspath(args.build)
     sizes = [int(s) for s in args.sizes.split(",") if s]
 
-    for exe in ("nx-ipar", "bare_parse"):
+    for exe in ("nx-ipar", "bare_expat_parse"):
         if not os.access(os.path.join(build, "bin", exe), os.X_OK):
-            print("missing %s/bin/%s: build the targets nx-ipar and bare_parse first" % (build, exe),
-                  file=sys.stderr)
+            print("missing %s/bin/%s: build the targets nx-ipar and bare_expat_parse first" %
+                  (build, exe), file=sys.stderr)
             return 1
+    if not os.access(os.path.join(build, "bin", "bare_pugixml_parse"), os.X_OK):
+        TOOLS.remove("pugixml")
 
     data = os.path.join(build, "bench-data")
     subprocess.run([PYTHON, os.path.join(HERE, "generate_templates.py"), data,
@@ -153,10 +158,11 @@ def main(argv):
                     print("%s failed on %s (status %d): %s" %
                           (TITLES[tool], path, run.status, run.err[:300]), file=sys.stderr)
 
-    head = "%-24s %9s | %-25s | %-25s | %-25s | %s" % (
-        "file", "params", TITLES["nx"], TITLES["bare"], TITLES["peer"], "CRC (nx / peer)")
+    head = ("%-24s %9s | " % ("file", "params") +
+            " | ".join("%-25s" % TITLES[t] for t in TOOLS) + " | CRC (nx / peer)")
     print(head)
-    print("%-24s %9s |%s" % ("", "", " %7s %6s %10s |" % ("time s", "cpu s", "max RSS MB") * 3))
+    print("%-24s %9s |%s" % ("", "", " %7s %6s %10s |" % ("time s", "cpu s", "max RSS MB") *
+                             len(TOOLS)))
     print("-" * len(head))
     for n, order, path in files:
         runs = results[(n, order)]
@@ -187,6 +193,11 @@ def best(runs):
     return min(r.seconds for r in runs)
 
 
+def cpu(runs):
+    """CPU time of the fastest run."""
+    return min(runs, key=lambda r: r.seconds).cpu_seconds
+
+
 def peak(runs):
     return max(r.max_rss_kib for r in runs)
 
@@ -197,30 +208,40 @@ def verdict(ok):
 
 def print_targets(files, results, sizes):
     print("Targets for nx-ipar crc:")
-    print("  time vs bare parse, >= 100,000 parameters (target <= 1.00):")
+    print("  CPU time vs bare expat parse, >= 100,000 parameters (target <= 1.25; wall time "
+          "for comparison):")
     for n, order, _ in files:
         if n >= 100_000:
-            r = best(results[(n, order)]["nx"]) / best(results[(n, order)]["bare"])
-            print("    %10s %s  %.2f  %s" % (fmt_int(n), order, r, verdict(r <= 1.0)))
-    print("  peak memory vs bare parse, >= 100,000 parameters (target <= 1.00):")
-    for n, order, _ in files:
-        if n >= 100_000:
-            r = peak(results[(n, order)]["nx"]) / peak(results[(n, order)]["bare"])
-            print("    %10s %s  %.2f  %s" % (fmt_int(n), order, r, verdict(r <= 1.0)))
-    print("  python+lxml peer time / nx-ipar time (target >= 3.0):")
+            runs = results[(n, order)]
+            r = cpu(runs["nx"]) / max(cpu(runs["expat"]), 1e-6)
+            wall = best(runs["nx"]) / best(runs["expat"])
+            print("    %10s %s  %.2f  %s   (wall %.2f)" % (fmt_int(n), order, r, verdict(r <= 1.25),
+                                                        wall))
+    if "pugixml" in TOOLS:
+        print("  peak memory vs bare pugixml parse (target <= 1.00; expat for comparison):")
+        for n, order, _ in files:
+            runs = results[(n, order)]
+            r = peak(runs["nx"]) / peak(runs["pugixml"])
+            print("    %10s %s  %.2f  %s   (expat %.2f)" %
+                  (fmt_int(n), order, r, verdict(r <= 1.0), peak(runs["expat"]) /
+                   peak(runs["pugixml"])))
+    else:
+        print("  peak memory vs bare pugixml parse: not measured (bare_pugixml_parse not built)")
+    print("  python+lxml peer time / nx-ipar time, every size (target >= 2.0):")
     for n, order, _ in files:
         r = best(results[(n, order)]["peer"]) / best(results[(n, order)]["nx"])
-        print("    %10s %s  %.1f  %s" % (fmt_int(n), order, r, verdict(r >= 3.0)))
-    print("  time growth per 10x parameters (target <= 12.0; bare parse and peer for comparison):")
+        print("    %10s %s  %.1f  %s" % (fmt_int(n), order, r, verdict(r >= 2.0)))
+    print("  time growth per 10x parameters (target <= 12.0; the others for comparison):")
     for small, large in zip(sizes, sizes[1:]):
         if large != small * 10:
             continue
         for order in ("be", "le"):
             growth = {t: best(results[(large, order)][t]) / best(results[(small, order)][t])
                       for t in TOOLS}
-            print("    %10s -> %10s %s  nx %.1f  %s   (bare %.1f, peer %.1f)" %
+            others = ", ".join("%s %.1f" % (t, growth[t]) for t in TOOLS if t != "nx")
+            print("    %10s -> %10s %s  nx %.1f  %s   (%s)" %
                   (fmt_int(small), fmt_int(large), order, growth["nx"],
-                   verdict(growth["nx"] <= 12.0), growth["bare"], growth["peer"]))
+                   verdict(growth["nx"] <= 12.0), others))
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_template fuzz_overlay fuzz_number_text fuzz_save_reopen)
+((${#targets[@]})) || targets=(fuzz_template fuzz_overlay fuzz_number_text fuzz_save_reopen fuzz_document)
 build=${NX_FUZZ_BUILD_DIR:-build-fuzz}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNX_FUZZ=ON \

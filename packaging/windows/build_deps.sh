@@ -118,8 +118,6 @@ expat=$(build_cmake_package expat expat -DBUILD_SHARED_LIBS=OFF -DEXPAT_SHARED_L
   -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
   -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_PKGCONFIG=OFF)
 
-pugixml=$(build_cmake_package pugixml . -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF)
-
 # GoogleTest's sources come with Debian's googletest package, already built for the host.
 gtest_key=$( (dpkg-query -W -f='${Version}' googletest; cat "$toolchain") | sha256sum | cut -c1-16)
 gtest=$cache/googletest-$gtest_key
@@ -151,4 +149,4 @@ qt=$(build_cmake_package qt6-base . -DQT_HOST_PATH=/usr \
   -DQT_FEATURE_system_pcre2=OFF -DQT_FEATURE_system_png=OFF -DQT_FEATURE_system_harfbuzz=OFF \
   -DQT_FEATURE_system_doubleconversion=OFF -DQT_FEATURE_zstd=OFF -DQT_FEATURE_icu=OFF)
 
-echo "$expat;$pugixml;$gtest;$qt"
+echo "$expat;$gtest;$qt"

@@ -7,8 +7,11 @@
 #include <sstream>
 #include <system_error>
 
+#include "documents/cell_rules.h"
 #include "documents/commands.h"
 #include "documents/errors.h"
+#include "documents/parameter_set.h"
+#include "documents/template_reader.h"
 #include "nx_version.h"
 
 namespace nx::cli {
@@ -137,10 +140,22 @@ void laySet(ProgramState& state, MemoryGrid& grid, Messages& messages,
             const std::optional<std::string>& setPath) {
   Import(state, grid, messages, 1);
   state.XMLDocument_Parameter.close();
+  // What the window reads after filling the grid, each of which can end the open with the
+  // access error: the caption's DEVICE and VERSION, and the first row's tooltip and editing
+  // switch as the first "Value" cell becomes current.
+  const XmlDocument& vorlage = state.XMLDocument_Vorlage;
+  Read_Vorlagen_CRC(vorlage, "DEVICE");
+  Read_Vorlagen_CRC(vorlage, "VERSION");
+  if (grid.rowCount() > 1) {
+    tooltipFor(state, 1);
+    editingAfterClick(state, 1);
+  }
   if (!setPath) return;
   OpenOutcome outcome = openParameterSetDocument(state, *setPath);
   if (outcome != OpenOutcome::Opened) throw Refusal{refusalMessage(outcome)};
   Import(state, grid, messages, 2);
+  // The description label; the first "Value" cell is current already, so no row is read again.
+  Read_Comment(state);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

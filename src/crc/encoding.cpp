@@ -21,10 +21,11 @@ int widthOf(std::string_view type) {
   return 0;
 }
 
-// write_Data with the byte order already asked: one command reads it once, not once per row;
-// the template cannot change while the command runs.
+// write_Data that asks for the byte order once per command, not once per row (the template
+// cannot change while the command runs), and only where write_Data asks: after the row's value
+// converted, so that a bad value is reported before a bad ENDIAN.
 int32_t writeRow(ProgramState& state, const ValueGrid& grid, int32_t Index, int32_t iParameter,
-                 const std::optional<bool>& knownEndian) {
+                 std::optional<bool>& endian) {
   const XmlDocument& vorlage = state.XMLDocument_Vorlage;
   std::string_view type = Get_DatatypeOf(vorlage, iParameter);  // Get_Datatype(Get_ParaName(i))
   int width = widthOf(type);
@@ -44,7 +45,8 @@ int32_t writeRow(ProgramState& state, const ValueGrid& grid, int32_t Index, int3
   int32_t v = StrToInt(grid.cell(1, Vorlagenindex(vorlage, iParameter)));
   // Sign extension gives the 8-byte types FF upper bytes for negative values.
   uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(v));
-  bool bigEndian = width > 1 && (knownEndian ? *knownEndian : Get_Endian(vorlage));
+  if (width > 1 && !endian) endian = Get_Endian(vorlage);
+  bool bigEndian = width > 1 && *endian;
   for (int k = 0; k < width; ++k) {
     int shift = 8 * (bigEndian ? width - 1 - k : k);
     out[k] = static_cast<uint8_t>(bits >> shift);
@@ -55,7 +57,8 @@ int32_t writeRow(ProgramState& state, const ValueGrid& grid, int32_t Index, int3
 }  // namespace
 
 int32_t write_Data(ProgramState& state, const ValueGrid& grid, int32_t Index, int32_t iParameter) {
-  return writeRow(state, grid, Index, iParameter, std::nullopt);
+  std::optional<bool> endian;
+  return writeRow(state, grid, Index, iParameter, endian);
 }
 
 namespace {
@@ -64,7 +67,9 @@ uint32_t runCrc(ProgramState& state, const ValueGrid& grid, std::vector<int32_t>
   state.Buf.assign(1, 0x00);
   int32_t index = 1;
   int rows = grid.rowCount();
-  std::optional<bool> endian = Get_Endian(state.XMLDocument_Vorlage);
+  // Asked by the first row that has a value to encode: a bad value is reported before a bad
+  // byte order, as row by row the program meets them.
+  std::optional<bool> endian;
   if (rowStarts) rowStarts->assign(1, index);
   for (int32_t i = 1; i < rows; ++i) {
     index = writeRow(state, grid, index, i, endian);
@@ -74,6 +79,7 @@ uint32_t runCrc(ProgramState& state, const ValueGrid& grid, std::vector<int32_t>
   uint32_t reg = 0xFFFFFFFF;
   const std::vector<uint8_t>& Buf = state.Buf;
   for (size_t p = 1; p < Buf.size(); ++p) reg = CRC_Calc32(Buf[p], reg);
+  if (!endian) endian = Get_Endian(state.XMLDocument_Vorlage);
   if (!*endian) {
     reg = (reg >> 24) | ((reg >> 8) & 0xFF00) | ((reg << 8) & 0xFF0000) | (reg << 24);
   }

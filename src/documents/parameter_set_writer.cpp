@@ -61,28 +61,59 @@ void skipCharacter(std::string_view text, size_t& pos) {
 
 // A text of blanks only is stored as a CDATA section: as plain text, readers drop it like the
 // white space between elements, and the value would come back empty.
-void setText(pugi::xml_node element, std::string_view text) {
-  if (!text.empty() && text.find_first_not_of(" \t\n") == std::string_view::npos)
-    element.append_child(pugi::node_cdata).set_value(std::string(text).c_str());
-  else
-    element.text().set(std::string(text).c_str());
+void appendText(std::string& out, std::string_view text) {
+  if (!text.empty() && text.find_first_not_of(" \t\n") == std::string_view::npos) {
+    out += "<![CDATA[";
+    out += text;
+    out += "]]>";
+    return;
+  }
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':  // a parser would read a raw one as a line feed
+        out += "&#13;";
+        break;
+      default:
+        out += c;
+    }
+  }
 }
 
-void setChildText(pugi::xml_node parent, const char* name, std::string_view text) {
-  pugi::xml_node child = parent.child(name);
-  if (!child) child = parent.append_child(name);
-  setText(child, text);
+void appendElement(std::string& out, std::string_view indent, std::string_view name,
+                   std::string_view text) {
+  out += indent;
+  out += '<';
+  out += name;
+  out += '>';
+  appendText(out, text);
+  out += "</";
+  out += name;
+  out += ">\n";
+}
+
+void setChildText(std::vector<SetDocument::Element>& children, std::string_view name,
+                  std::string_view text) {
+  for (SetDocument::Element& e : children) {
+    if (e.name == name) {
+      e.text = std::string(text);
+      return;
+    }
+  }
+  children.push_back({std::string(name), std::string(text)});
 }
 
 // Readers turn a carriage return into a line feed, so such a text would not come back as stored.
 bool isStorable(std::string_view text) {
   return isXmlText(text) && text.find('\r') == std::string_view::npos;
-}
-
-pugi::xml_node header(pugi::xml_document& doc) {
-  pugi::xml_node root = doc.document_element();
-  pugi::xml_node crc = root.child("CRC");
-  return crc ? crc : root.prepend_child("CRC");
 }
 
 [[noreturn]] void unsavable(const std::string& what) {
@@ -112,62 +143,77 @@ std::string unencodableValue(ProgramState& state, const ValueGrid& grid,
 
 }  // namespace
 
-void create_xml(pugi::xml_document& doc) {
-  doc.reset();
-  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "UTF-8";
-  doc.append_child(pugi::node_comment).set_value(" Actual XML file to set the parameters");
-  doc.append_child("IPAR_CRC");
-}
+void create_xml(SetDocument& doc) { doc = SetDocument(); }
 
-void save_Parameter(pugi::xml_document& doc, const ProgramState& state, const ValueGrid& grid,
+void save_Parameter(SetDocument& doc, const ProgramState& state, const ValueGrid& grid,
                     Messages& messages) {
   const XmlDocument& vorlage = state.XMLDocument_Vorlage;
-  setChildText(header(doc), "VALUE", std::to_string(state.CRC32temp));
-  pugi::xml_node parameters = doc.document_element().append_child("PARAMETER");
+  setChildText(doc.header, "VALUE", std::to_string(state.CRC32temp));
+  doc.hasParameter = true;
   int32_t n = entryCount(vorlage);
   for (int32_t i = 1; i <= n; ++i) {
     std::string_view name = Get_ParaName(vorlage, i);
     // Each entry takes its own row's value, also where names repeat: looking the entry up by
     // name would give an earlier namesake the later value and leave this one empty.
-    pugi::xml_node entry = parameters.append_child(std::string(name).c_str());
+    SetDocument::Element& entry = doc.entries.emplace_back();
+    entry.name = name;
     std::string cell = grid.cell(1, i);
     if (Get_Parametertype(vorlage, name) == kTypeBool) {
       if (cell == Read_Vorlagenparameter(vorlage, i - 1, "MAX")) {
-        entry.append_child("VALUE").text().set("1");
+        entry.text.emplace(1, '1');
       } else if (cell == Read_Vorlagenparameter(vorlage, i - 1, "MIN")) {
-        entry.append_child("VALUE").text().set("0");
+        entry.text.emplace(1, '0');
       } else {
         messages.plain("Tabular value False!");
       }
     } else {
-      setText(entry.append_child("VALUE"), cell);
+      entry.text = std::move(cell);
     }
   }
 }
 
-void save_Vendor(pugi::xml_document& doc, const ProgramState& state) {
+void save_Vendor(SetDocument& doc, const ProgramState& state) {
   const XmlDocument& vorlage = state.XMLDocument_Vorlage;
   if (!vorlage.active()) return;
-  pugi::xml_node crc = header(doc);
   for (const char* name : {"VERSION", "DEVICE", "VENDOR"})
-    setChildText(crc, name, Read_Vorlagen_CRC(vorlage, name));
+    setChildText(doc.header, name, Read_Vorlagen_CRC(vorlage, name));
 }
 
-void saveComment(pugi::xml_document& doc, std::string_view description) {
-  setChildText(header(doc), "COMMENT", description);
+void saveComment(SetDocument& doc, std::string_view description) {
+  setChildText(doc.header, "COMMENT", description);
 }
 
-std::string documentText(const pugi::xml_document& doc) {
-  struct Collect : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override {
-      text.append(static_cast<const char*>(data), size);
+std::string documentText(const SetDocument& doc) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!-- Actual XML file to set the parameters-->\n";
+  if (doc.header.empty() && !doc.hasParameter) return out + "<IPAR_CRC />\n";
+  out += "<IPAR_CRC>\n";
+  if (!doc.header.empty()) {
+    out += "  <CRC>\n";
+    for (const SetDocument::Element& e : doc.header) appendElement(out, "    ", e.name, *e.text);
+    out += "  </CRC>\n";
+  }
+  if (doc.hasParameter && doc.entries.empty()) out += "  <PARAMETER />\n";
+  if (doc.hasParameter && !doc.entries.empty()) {
+    out += "  <PARAMETER>\n";
+    for (const SetDocument::Element& e : doc.entries) {
+      out += "    <";
+      out += e.name;
+      if (!e.text) {
+        out += " />\n";
+        continue;
+      }
+      out += ">\n";
+      appendElement(out, "      ", "VALUE", *e.text);
+      out += "    </";
+      out += e.name;
+      out += ">\n";
     }
-  } out;
-  doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
-  return std::move(out.text);
+    out += "  </PARAMETER>\n";
+  }
+  out += "</IPAR_CRC>\n";
+  return out;
 }
 
 void checkSavable(const ProgramState& state, const ValueGrid& grid, std::string_view description) {
@@ -180,6 +226,11 @@ void checkSavable(const ProgramState& state, const ValueGrid& grid, std::string_
     if (!entry.isElement() || !isXmlName(entry.name()))
       unsavable("The template's parameter entry " + std::to_string(i) + " \"" +
                 std::string(entry.name()) + "\" is not an element with a valid XML name");
+    // A prefix would need a namespace declaration on an element of the fixed format, and tools
+    // that read namespaces reject the file without one.
+    if (entry.name().find(':') != std::string_view::npos)
+      unsavable("The template's parameter entry " + std::to_string(i) + " \"" +
+                std::string(entry.name()) + "\" has a name with a namespace prefix (\":\")");
   }
   for (int32_t i = 1; i <= n; ++i) {
     std::string_view name = Get_ParaName(vorlage, i);
@@ -207,7 +258,7 @@ std::string buildParameterSet(ProgramState& state, const ValueGrid& grid, Messag
     // which value to mend and that nothing was written.
     unsavable(unencodableValue(state, grid, e));
   }
-  pugi::xml_document doc;
+  SetDocument doc;
   create_xml(doc);
   save_Parameter(doc, state, grid, messages);
   save_Vendor(doc, state);

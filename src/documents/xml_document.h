@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+
+#include "documents/entry_index.h"
+#include "documents/xml_tree.h"
 
 namespace nx {
 
 class XmlDocument;
-struct ChildIndex;
 
 // One node of a loaded document, read by the program's access rules:
 //  - child(name) is the first child element of that name; a missing one reads as an empty element
@@ -27,11 +28,10 @@ class XmlNode {
   // Throws ListIndexError "Listenindex überschreitet das Maximum (pos)" outside 0 … childCount()-1.
   XmlNode childAt(int64_t pos) const;
   int64_t childCount() const;
-  // childAt(pos).child(name).text() and child(entry).child(name).text(), the same answers and
-  // errors, but through the parent's index when it has one: a template's rows cost no walk.
+  // childAt(pos).child(name).text() and child(entry).child(name).text().
   std::string_view childTextAt(int64_t pos, std::string_view name) const;
   std::string_view childTextByName(std::string_view entry, std::string_view name) const;
-  // childAt(pos).name(), through the index when there is one.
+  // childAt(pos).name().
   std::string_view childNameAt(int64_t pos) const;
   // child(childAt(pos).name()).child(name).text(): a field of the first element that carries the
   // name of the child at `pos`.
@@ -42,37 +42,30 @@ class XmlNode {
   int64_t lastChildNamed(std::string_view name) const;
   bool hasContent() const { return childCount() > 0; }
   // Throws ElementAccessError "Element "name" enthält keinen einzelnen Textknoten" when the node
-  // holds anything but one text node.
+  // holds anything but one text node. A text or CDATA node reads as its own text.
   std::string_view text() const;
   // The tag name of an element; "#text", "#cdata-section", "#comment" or the target of a
   // processing instruction for the other kinds, as DOM node names go.
   std::string_view name() const;
   bool isElement() const;
   // False for an element that a lookup by name did not find.
-  bool exists() const { return kind_ != Kind::Missing; }
+  bool exists() const { return id_ != XmlTree::kNone; }
 
  private:
   friend class XmlDocument;
-  friend struct ChildIndex;
-  // The index of this node's children when it has one and `pos` lies in it.
-  const ChildIndex* indexFor(int64_t pos) const;
-  enum class Kind : uint8_t { Missing, Node, EmbeddedText };
-
-  XmlNode(const XmlDocument* doc, pugi::xml_node node, Kind kind)
-      : doc_(doc), node_(node), kind_(kind) {}
+  XmlNode(const XmlDocument* doc, XmlTree::Id id) : doc_(doc), id_(id) {}
+  const XmlTree& tree() const;
+  XmlNode missing(std::string_view name) const;
 
   const XmlDocument* doc_ = nullptr;
-  // For Node: the node itself. For EmbeddedText: the element whose first text child the parser
-  // kept inside the element. For Missing: unused.
-  pugi::xml_node node_;
-  Kind kind_ = Kind::Missing;
-  // The name passed to child(); refers to the caller's text.
+  XmlTree::Id id_ = XmlTree::kNone;  // kNone: missing
+  // The name passed to child() for a missing node; refers to the caller's text.
   std::string_view missingName_;
 };
 
-// One of the program's XML document objects: closed, or loaded from a file.
-// Loading parses in place (the file's bytes become the tree's strings) and keeps a parent's first
-// text inside the element, so a template costs little more memory than its file.
+// One of the program's XML document objects: closed, or loaded from a file. Loading reads the file
+// in chunks through the conforming parser into a compact tree, and indexes the children of the
+// root and of its PARAMETER element, which every reader goes through.
 class XmlDocument {
  public:
   XmlDocument();
@@ -92,20 +85,21 @@ class XmlDocument {
   // The document element. Only while active().
   XmlNode root() const;
 
- private:
-  friend class XmlNode;
-  void parse(void* buffer, size_t size, const std::string& fileName,
-             const std::function<std::string()>& original);
-  const ChildIndex& indexOf(pugi::xml_node parent) const;
-  const ChildIndex* existingIndex(pugi::xml_node parent) const;
-  XmlNode rootChild(std::string_view name) const;
+  // The index of `parent`'s children: the root's and PARAMETER's, built when the document loads,
+  // and any other parent's with many children, built when it is first asked for. nullptr for a
+  // parent with few children, where a walk is cheaper.
+  const EntryIndex* indexOf(XmlTree::Id parent) const;
+  const XmlTree& tree() const { return tree_; }
 
-  pugi::xml_document doc_;
-  pugi::xml_node root_;
+ private:
+  void adopt(XmlTree tree, const std::string& fileName);
+
+  XmlTree tree_;
+  EntryIndex rootChildren_;
+  EntryIndex entries_;  // the children of the root's first PARAMETER element
+  mutable std::unordered_map<XmlTree::Id, EntryIndex> others_;
   bool active_ = false;
   std::string fileName_;
-  struct Indexes;
-  std::unique_ptr<Indexes> indexes_;
 };
 
 }  // namespace nx

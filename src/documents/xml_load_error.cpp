@@ -1,104 +1,168 @@
 #include "documents/xml_load_error.h"
 
-#include <algorithm>
+#include <expat.h>
 
+#include <optional>
+#include <vector>
+
+#include "documents/errors.h"
+#include "documents/text_codec.h"
 #include "documents/utf8.h"
+#include "documents/xml_parser.h"
 
 namespace nx {
 
 namespace {
 
-// The parser reports offsets into its UTF-8 form of the file; rebuild that form for the excerpt.
-std::string toUtf8(std::string_view in, pugi::xml_encoding encoding) {
-  auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(in[i])); };
+constexpr int kExcerptCharacters = 40;
+// Enough bytes for 40 characters in any form the parser reads (at most four bytes each).
+constexpr size_t kExcerptBytes = 4 * kExcerptCharacters + 4;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string decodeLine(const std::vector<uint8_t>& units, const SourceForm& form);
+
+// The line decoded; a line break that a codec produced would split the message, so it becomes "?".
+std::string decode(const std::vector<uint8_t>& units, const SourceForm& form) {
+  std::string line = decodeLine(units, form);
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = '?';
+  return line;
+}
+
+std::string decodeLine(const std::vector<uint8_t>& units, const SourceForm& form) {
   std::string out;
-  switch (encoding) {
-    case pugi::encoding_utf16_le:
-    case pugi::encoding_utf16_be: {
-      bool le = encoding == pugi::encoding_utf16_le;
-      size_t i = 0;
-      if (in.size() >= 2 && ((le && byte(0) == 0xFF && byte(1) == 0xFE) ||
-                             (!le && byte(0) == 0xFE && byte(1) == 0xFF)))
-        i = 2;
-      for (; i + 1 < in.size(); i += 2) {
-        uint32_t u = le ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1);
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < in.size()) {
-          uint32_t v = le ? byte(i + 2) | byte(i + 3) << 8 : byte(i + 2) << 8 | byte(i + 3);
-          if (v >= 0xDC00 && v < 0xE000) {
-            u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
-            i += 2;
-          }
+  switch (form.kind) {
+    case SourceForm::Utf16Le:
+    case SourceForm::Utf16Be: {
+      bool le = form.kind == SourceForm::Utf16Le;
+      auto unit = [&](size_t i) -> uint32_t {
+        return le ? units[i] | units[i + 1] << 8 : units[i] << 8 | units[i + 1];
+      };
+      for (size_t i = 0; i + 1 < units.size(); i += 2) {
+        uint32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < units.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+          u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+          i += 2;
+        } else if (u >= 0xD800 && u < 0xE000) {
+          u = 0xFFFD;
         }
         appendUtf8(out, u);
       }
       return out;
     }
-    case pugi::encoding_utf32_le:
-    case pugi::encoding_utf32_be: {
-      bool le = encoding == pugi::encoding_utf32_le;
-      for (size_t i = 0; i + 3 < in.size(); i += 4) {
-        uint32_t u = le ? byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24
-                        : byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3);
-        if (u == 0xFEFF && i == 0) continue;
-        appendUtf8(out, u > 0x10FFFF ? 0xFFFD : u);
+    case SourceForm::Latin1:
+      for (uint8_t b : units) appendUtf8(out, b);
+      return out;
+    case SourceForm::Codec:
+      for (size_t i = 0; i < units.size();) {
+        int length = form.codec->lengthOf(units[i]);
+        int32_t cp = -1;
+        if (length > 0 && i + static_cast<size_t>(length) <= units.size())
+          cp = form.codec->decode(reinterpret_cast<const char*>(&units[i]), length);
+        if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+          appendUtf8(out, 0xFFFD);
+          ++i;
+        } else {
+          appendUtf8(out, static_cast<char32_t>(cp));
+          i += static_cast<size_t>(length);
+        }
       }
       return out;
-    }
-    case pugi::encoding_latin1:
-      for (unsigned char c : in) appendUtf8(out, c);
-      return out;
-    default:
-      if (in.size() >= 3 && in.substr(0, 3) == "\xEF\xBB\xBF") in.remove_prefix(3);
-      return std::string(in);
+    case SourceForm::Utf8:
+      break;
   }
+  std::string_view text(reinterpret_cast<const char*>(units.data()), units.size());
+  for (size_t pos = 0; pos < text.size();) {
+    if (std::optional<char32_t> cp = nextCodePoint(text, pos)) {
+      appendUtf8(out, *cp);
+    } else {
+      appendUtf8(out, 0xFFFD);
+      ++pos;
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
-const char* statusReason(pugi::xml_parse_status status) {
-  switch (status) {
-    case pugi::status_ok:
-      return "";
-    case pugi::status_file_not_found:
-      return "Das System kann die angegebene Datei nicht finden.";
-    case pugi::status_io_error:
-      return "Die Datei kann nicht gelesen werden.";
-    case pugi::status_out_of_memory:
+const char* parserReason(int code) {
+  switch (static_cast<XML_Error>(code)) {
+    case XML_ERROR_NO_MEMORY:
       return "Nicht genügend Speicher.";
-    case pugi::status_internal_error:
-      return "Interner Fehler des XML-Parsers.";
-    case pugi::status_unrecognized_tag:
-      return "Ungültiges Zeichen in einem Tag oder unbekannter Tag-Typ.";
-    case pugi::status_bad_pi:
-      return "Fehlerhafte Verarbeitungsanweisung oder Deklaration.";
-    case pugi::status_bad_comment:
-      return "Fehlerhafter Kommentar.";
-    case pugi::status_bad_cdata:
-      return "Fehlerhafter CDATA-Abschnitt.";
-    case pugi::status_bad_doctype:
-      return "Fehlerhafte Dokumenttypdeklaration.";
-    case pugi::status_bad_pcdata:
-      return "Fehlerhafter Textinhalt.";
-    case pugi::status_bad_start_element:
-      return "Fehlerhaftes Starttag.";
-    case pugi::status_bad_attribute:
-      return "Fehlerhaftes Attribut.";
-    case pugi::status_bad_end_element:
-      return "Fehlerhaftes Endtag.";
-    case pugi::status_end_element_mismatch:
-      return "Das Endtag stimmt nicht mit dem Starttag überein.";
-    case pugi::status_append_invalid_root:
-      return "Ungültiges Wurzelelement.";
-    case pugi::status_no_document_element:
+    case XML_ERROR_SYNTAX:
+      return "Syntaxfehler.";
+    case XML_ERROR_NO_ELEMENTS:
       return "Das XML-Dokument muss ein Element der obersten Ebene enthalten.";
+    case XML_ERROR_INVALID_TOKEN:
+      return "Das Dokument ist nicht wohlgeformt: ungültiges Zeichen oder ungültige Markierung.";
+    case XML_ERROR_UNCLOSED_TOKEN:
+      return "Die Datei endet in einer unvollständigen Markierung.";
+    case XML_ERROR_PARTIAL_CHAR:
+      return "Die Datei endet in einem unvollständigen Zeichen.";
+    case XML_ERROR_TAG_MISMATCH:
+      return "Das Endtag stimmt nicht mit dem Starttag überein.";
+    case XML_ERROR_DUPLICATE_ATTRIBUTE:
+      return "Ein Attribut kommt in einem Tag doppelt vor.";
+    case XML_ERROR_JUNK_AFTER_DOC_ELEMENT:
+      return "Nach dem Element der obersten Ebene folgt weiterer Inhalt.";
+    case XML_ERROR_PARAM_ENTITY_REF:
+      return "Unzulässiger Verweis auf eine Parameter-Entität.";
+    case XML_ERROR_UNDEFINED_ENTITY:
+      return "Verweis auf eine nicht deklarierte Entität.";
+    case XML_ERROR_RECURSIVE_ENTITY_REF:
+      return "Eine Entität verweist auf sich selbst.";
+    case XML_ERROR_ASYNC_ENTITY:
+      return "Eine Entität enthält unvollständige Markierungen.";
+    case XML_ERROR_BAD_CHAR_REF:
+      return "Der Zeichenverweis bezeichnet kein zulässiges Zeichen.";
+    case XML_ERROR_BINARY_ENTITY_REF:
+      return "Verweis auf eine nicht analysierte Entität.";
+    case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF:
+      return "Verweis auf eine externe Entität in einem Attributwert.";
+    case XML_ERROR_MISPLACED_XML_PI:
+      return "Eine XML-Deklaration steht nicht am Anfang der Datei.";
+    case XML_ERROR_UNKNOWN_ENCODING:
+      return "Die Codierung der Datei wird nicht unterstützt.";
+    case XML_ERROR_INCORRECT_ENCODING:
+      return "Die in der XML-Deklaration angegebene Codierung passt nicht zur Datei.";
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
+      return "Ein CDATA-Abschnitt wird nicht geschlossen.";
+    case XML_ERROR_EXTERNAL_ENTITY_HANDLING:
+      return "Verweis auf eine externe Entität: externe Entitäten werden nicht geladen.";
+    case XML_ERROR_NOT_STANDALONE:
+      return "Das Dokument ist nicht eigenständig.";
+    case XML_ERROR_ENTITY_DECLARED_IN_PE:
+      return "Eine Entität ist in einer Parameter-Entität deklariert.";
+    case XML_ERROR_INCOMPLETE_PE:
+      return "Eine Parameter-Entität ist unvollständig.";
+    case XML_ERROR_XML_DECL:
+      return "Fehlerhafte XML-Deklaration.";
+    case XML_ERROR_TEXT_DECL:
+      return "Fehlerhafte Textdeklaration.";
+    case XML_ERROR_PUBLICID:
+      return "Ungültiges Zeichen in einem öffentlichen Bezeichner.";
+    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
+      return "Die Entitäten vervielfachen den Inhalt über die zulässige Grenze.";
+    default:
+      return "Interner Fehler des XML-Parsers.";
   }
-  return "Unbekannter Fehler des XML-Parsers.";
 }
 
 std::string loadErrorText(std::string_view reason, int64_t line, std::string_view lineText) {
   // Forty characters, not bytes: never cut a UTF-8 sequence.
   size_t end = 0;
-  for (int chars = 0; end < lineText.size() && chars < 40; ++chars) {
+  for (int chars = 0; end < lineText.size() && chars < kExcerptCharacters; ++chars) {
     ++end;
     while (end < lineText.size() && (static_cast<unsigned char>(lineText[end]) & 0xC0) == 0x80)
       ++end;
@@ -111,22 +175,63 @@ std::string loadErrorText(std::string_view reason, int64_t line, std::string_vie
   return text;
 }
 
-std::string parseErrorText(const pugi::xml_parse_result& result, std::string_view original) {
-  std::string utf8 = toUtf8(original, result.encoding);
-  size_t offset =
-      std::min<size_t>(result.offset < 0 ? 0 : static_cast<size_t>(result.offset), utf8.size());
-  int64_t line =
-      1 + std::count(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
-  size_t begin = 0;
-  if (offset > 0) {
-    size_t newline = utf8.rfind('\n', offset - 1);
-    if (newline != std::string::npos) begin = newline + 1;
+SourceForm formOf(std::string_view head, std::string_view declared) {
+  auto starts = [&](std::string_view prefix) { return head.substr(0, prefix.size()) == prefix; };
+  if (starts("\xFF\xFE") || starts(std::string_view("<\0", 2))) return {SourceForm::Utf16Le};
+  if (starts("\xFE\xFF") || starts(std::string_view("\0<", 2))) return {SourceForm::Utf16Be};
+  if (equalsIgnoringCase(declared, "ISO-8859-1") || equalsIgnoringCase(declared, "US-ASCII"))
+    return {SourceForm::Latin1};
+  return {SourceForm::Utf8};
+}
+
+std::string sourceLine(ByteSource& source, uint64_t line, const SourceForm& form) {
+  try {
+    if (!source.rewind()) return {};
+    const bool wide = form.kind == SourceForm::Utf16Le || form.kind == SourceForm::Utf16Be;
+    const size_t unitSize = wide ? 2 : 1;
+    std::vector<uint8_t> units;  // of the line asked for
+    std::vector<char> chunk(size_t{1} << 16);
+    uint8_t carry[2];
+    size_t carried = 0;
+    uint64_t at = 1;
+    bool first = true, afterCr = false;
+    for (;;) {
+      size_t got = source.read(chunk.data(), chunk.size());
+      if (got == 0) break;
+      size_t i = 0;
+      if (first && !wide && std::string_view(chunk.data(), got).substr(0, 3) == "\xEF\xBB\xBF")
+        i = 3;
+      for (; i < got; ++i) {
+        carry[carried++] = static_cast<uint8_t>(chunk[i]);
+        if (carried < unitSize) continue;
+        carried = 0;
+        uint32_t u = !wide                              ? carry[0]
+                     : form.kind == SourceForm::Utf16Le ? carry[0] | carry[1] << 8
+                                                        : carry[0] << 8 | carry[1];
+        bool wasFirst = first;
+        first = false;
+        if (wasFirst && wide && u == 0xFEFF) continue;
+        if (u == '\n' && afterCr) {
+          afterCr = false;
+          continue;
+        }
+        afterCr = u == '\r';
+        if (u == '\r' || u == '\n') {
+          if (++at > line) return decode(units, form);
+          continue;
+        }
+        if (at == line && units.size() < kExcerptBytes) {
+          units.push_back(carry[0]);
+          if (wide) units.push_back(carry[1]);
+        }
+      }
+      if (at == line && units.size() >= kExcerptBytes) break;
+    }
+    if (at != line) return {};
+    return decode(units, form);
+  } catch (const Error&) {
+    return {};
   }
-  size_t end = utf8.find('\n', begin);
-  std::string_view lineText = std::string_view(utf8).substr(
-      begin, end == std::string::npos ? std::string::npos : end - begin);
-  if (!lineText.empty() && lineText.back() == '\r') lineText.remove_suffix(1);
-  return loadErrorText(statusReason(result.status), line, lineText);
 }
 
 }  // namespace nx

@@ -250,8 +250,8 @@ TEST_F(CheckTest, TextLines) {
 
 TEST_F(CheckTest, JsonParsesBackToTheSameFindings) {
   // Texts from the template reach the output: quotes, backslashes, a line break, a tab,
-  // non-ASCII text and a byte that is not UTF-8.
-  std::string odd = "a\"b\\c\nd\te \xC3\xA4 \xFF";
+  // non-ASCII text and a control character that XML allows only as a reference.
+  std::string odd = "a\"b\\c\nd\te \xC3\xA4 &#x7F;";
   std::string path =
       write("t.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
                          templateXml(entry("Speed", "INT", odd, "0", "100") +
@@ -286,9 +286,10 @@ TEST_F(CheckTest, JsonParsesBackToTheSameFindings) {
       fromText.push_back(line.substr(0, line.find(": ", line.find(": ") + 2)));
   EXPECT_EQ(fromJson, fromText) << json.out << text.out;
   // The DEFAULT finding quotes the odd text; its line break must not split the text line.
-  EXPECT_NE(text.out.find("DEFAULT \"a\\\"b\\\\c\\nd\\te \xC3\xA4 \xFF\""), std::string::npos)
+  // The control character is quoted as \x7F, which JSON then escapes once more.
+  EXPECT_NE(text.out.find("DEFAULT \"a\\\"b\\\\c\\nd\\te \xC3\xA4 \\x7F\""), std::string::npos)
       << text.out;
-  EXPECT_NE(json.out.find("\\u"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\\\\x7F"), std::string::npos) << json.out;
 }
 
 TEST_F(CheckTest, ExamplesReportNothing) {

@@ -107,6 +107,105 @@ TEST_F(CliTest, RefusalsAndErrorsGoToStderrWithStatusTwo) {
   }
 }
 
+// What the window reads while it opens a template (caption texts, the first row's tooltip) or a
+// set (its description) ends nx-ipar as it ends the window's command; rows after the first are
+// not read on open. Generate CRC converts a row's value before it reads the byte order.
+TEST_F(CliTest, OpeningReadsWhatTheWindowReadsInItsOrder) {
+  auto edit = [](std::string xml, const std::string& from, const std::string& to) {
+    return xml.replace(xml.find(from), from.size(), to);
+  };
+  const std::string big = fourRows("BigEndian");
+  const std::string withTips =
+      edit(edit(big, "<MAX>On</MAX>", "<MAX>On</MAX><TOOLTIP>first</TOOLTIP>"), "<TYPE>BYTE</TYPE>",
+           "<TYPE>BYTE</TYPE><TOOLTIP>second</TOOLTIP>");
+  const std::string nested = "<b>x</b>";
+  const std::string set =
+      write("set.xml", "<IPAR_CRC><CRC><VENDOR>NORVEXA</VENDOR><COMMENT>" + nested +
+                           "</COMMENT></CRC><PARAMETER><B/><Y/><I/><L/></PARAMETER></IPAR_CRC>");
+  struct Case {
+    std::string label;
+    std::string xml;
+    std::vector<std::string> extra;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"DEVICE holds an element",
+       edit(big, "<ENDIAN>", "<DEVICE>" + nested + "</DEVICE><ENDIAN>"),
+       {},
+       2,
+       "",
+       "Element \"DEVICE\" enthält keinen einzelnen Textknoten.\n"},
+      {"VERSION holds an element",
+       edit(big, "<ENDIAN>", "<VERSION>" + nested + "</VERSION><ENDIAN>"),
+       {},
+       2,
+       "",
+       "Element \"VERSION\" enthält keinen einzelnen Textknoten.\n"},
+      {"first TOOLTIP holds an element",
+       edit(withTips, "first", nested),
+       {},
+       2,
+       "",
+       "Element \"TOOLTIP\" enthält keinen einzelnen Textknoten.\n"},
+      {"second TOOLTIP holds an element",
+       edit(withTips, "second", nested),
+       {},
+       0,
+       "548538125\n",
+       ""},
+      {"set's COMMENT holds an element",
+       big,
+       {"--set", set},
+       2,
+       "",
+       "Element \"COMMENT\" enthält keinen einzelnen Textknoten.\n"},
+      {"bad value and bad ENDIAN: the value first",
+       edit(edit(big, "<ENDIAN>BigEndian</ENDIAN>", "<ENDIAN>" + nested + "</ENDIAN>"),
+            "<DEFAULT>1000</DEFAULT>", "<DEFAULT>1.5</DEFAULT>"),
+       {},
+       2,
+       "",
+       "''1.5'' ist kein gültiger Integer-Wert.\n"},
+      {"bad ENDIAN with good values",
+       edit(big, "<ENDIAN>BigEndian</ENDIAN>", "<ENDIAN>" + nested + "</ENDIAN>"),
+       {},
+       2,
+       "",
+       "Element \"ENDIAN\" enthält keinen einzelnen Textknoten.\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"crc", write("t.xml", c.xml)};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Result r = runCli(args);
+    EXPECT_EQ(r.status, c.status) << c.label << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.label;
+    EXPECT_EQ(r.err, c.err) << c.label;
+  }
+}
+
+// An entry name with an umlaut, in a template declared windows-1252 and a set in UTF-8: the names
+// match only when the template is read in its own encoding.
+TEST_F(CliTest, TemplateInWindows1252MatchesASetInUtf8) {
+  std::string xml = fourRows("BigEndian");
+  xml.replace(xml.find("<Y>"), 3,
+              "<L\xFC"
+              "fter>")
+      .replace(xml.find("</Y>"), 4,
+               "</L\xFC"
+               "fter>");
+  std::string tpl =
+      write("cp1252.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" + xml);
+  std::string set = write("set.xml",
+                          "<IPAR_CRC><CRC><VENDOR>NORVEXA</VENDOR></CRC><PARAMETER><B/>"
+                          "<Lüfter><VALUE>6</VALUE></Lüfter><I><VALUE>1000</VALUE></I>"
+                          "<L><VALUE>100000</VALUE></L></PARAMETER></IPAR_CRC>");
+  Result r = runCli({"bytes", tpl, "--set", set});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "00 06 03 E8 00 01 86 A0\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(CliTest, NonEndingMessagesGoToStderrAndTheCommandGoesOn) {
   std::string tpl = write("t.xml",
                           "<T><CRC><VENDOR>NORVEXA</VENDOR><DEFAULT>1</DEFAULT></CRC><PARAMETER>"

@@ -106,8 +106,8 @@ TEST_F(HostileCliTest, EachFileEndsInAMessageOrTheCorrectCrc) {
       {"nested caption", write("nested.xml", workedTemplate("B", nested + nestedClose)), 2, "",
        "Element \"CAPTION\" enthält keinen einzelnen Textknoten.\n"},
       {"nested, never closed", write("open.xml", nested), 2, "",
-       "Das Endtag stimmt nicht mit dem Starttag überein.\nZeile: 1\n" + nested.substr(0, 40) +
-           ".\n"},
+       "Die Datei endet, bevor das Element \"n\" geschlossen ist.\nZeile: 1\n" +
+           nested.substr(0, 40) + ".\n"},
       {"long element name", write("long.xml", workedTemplate(longName)), 0, "548538125\n", ""},
   };
   for (const Case& c : cases) {

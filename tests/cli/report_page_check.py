@@ -84,16 +84,16 @@ with tempfile.TemporaryDirectory() as folder:
     # included, and a stored CRC that is not the computed one.
     hostile = os.path.join(folder, "hostile.xml")
     with open(hostile, "w", encoding="utf-8") as f:
-        f.write('<T><CRC><VENDOR>NORVEXA</VENDOR><DEVICE>&lt;/title&gt;&amp;&#1;</DEVICE>'
+        f.write('<T><CRC><VENDOR>NORVEXA</VENDOR><DEVICE>&lt;/title&gt;&amp;&#x85;</DEVICE>'
                 '<VERSION>"1"\'</VERSION><DEFAULT>1</DEFAULT></CRC><PARAMETER>'
                 '<P><CAPTION>]]&gt;&lt;!--</CAPTION><DEFAULT>7</DEFAULT><TYPE>INT</TYPE>'
-                '<MIN>&lt;</MIN><MAX>&#x7f;&#xFFFF;</MAX><ENABLE>Yes</ENABLE></P>'
-                '<Q><CAPTION>q</CAPTION><DEFAULT>x&#8;y</DEFAULT><TYPE>STRING</TYPE></Q>'
+                '<MIN>&lt;</MIN><MAX>&#x7f;&#xFFFD;</MAX><ENABLE>Yes</ENABLE></P>'
+                '<Q><CAPTION>q</CAPTION><DEFAULT>x&#x7F;y</DEFAULT><TYPE>STRING</TYPE></Q>'
                 '</PARAMETER></T>')
     hostile_set = os.path.join(folder, "hostile_set.xml")
     with open(hostile_set, "w", encoding="utf-8") as f:
         f.write('<IPAR_CRC><CRC><VALUE>17</VALUE><VENDOR>NORVEXA</VENDOR>'
-                '<COMMENT>&lt;script&gt;&#2;</COMMENT></CRC><PARAMETER>'
+                '<COMMENT>&lt;script&gt;&#x80;</COMMENT></CRC><PARAMETER>'
                 '<P><VALUE>-3</VALUE></P><Q><VALUE>&lt;/td&gt;</VALUE></Q>'
                 '</PARAMETER></IPAR_CRC>')
     check_report("hostile texts", hostile, hostile_set)

@@ -169,7 +169,7 @@ TEST_F(HostileInputTest, EmptyAndTruncatedFilesNameTheirLine) {
       {"byte-order mark only", "\xEF\xBB\xBF",
        "Das XML-Dokument muss ein Element der obersten Ebene enthalten.\nZeile: "},
       {"cut after an entry", workedTemplate().substr(0, workedTemplate().find("<I>")),
-       "Das Endtag stimmt nicht mit dem Starttag überein.\nZeile: 2\n"},
+       "Die Datei endet, bevor das Element \"PARAMETER\" geschlossen ist.\nZeile: 2\n"},
       {"binary", std::string("\x00\x01\x02\xFF\xFE\x00garbage", 13), "\nZeile: 1\n"},
   };
   for (const Case& c : cases) {
@@ -230,7 +230,7 @@ TEST_F(HostileInputTest, HundredThousandNestedElements) {
   // Never closed: the parser's error, on the line where the file ends.
   std::string message = loadErrorOf(write("open.xml", open));
   EXPECT_EQ(message.substr(0, message.find('\n', message.find("Zeile"))),
-            "Das Endtag stimmt nicht mit dem Starttag überein.\nZeile: 1")
+            "Die Datei endet, bevor das Element \"n\" geschlossen ist.\nZeile: 1")
       << message.substr(0, 200);
   EXPECT_EQ(message.substr(message.rfind('\n') + 1), open.substr(0, 40));
 

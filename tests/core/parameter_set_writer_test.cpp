@@ -147,10 +147,9 @@ TEST_F(ParameterSetWriterTest, RoundTripGivesTheSameGridAndTheCrcOfTheStoredValu
 
   uint32_t now = generateCrc(state, grid);
   EXPECT_NE(now, before);
-  pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_file(path.c_str()));
-  EXPECT_EQ(doc.document_element().child("CRC").child("VALUE").text().as_string(),
-            std::to_string(now));
+  XmlDocument doc;
+  doc.load(path);
+  EXPECT_EQ(doc.root().child("CRC").child("VALUE").text(), std::to_string(now));
 }
 
 TEST_F(ParameterSetWriterTest, SavingTwiceToOneFileGivesIdenticalFiles) {
@@ -187,17 +186,17 @@ TEST_F(ParameterSetWriterTest, BoolRowsStoreOneZeroOrNoValue) {
   saveParameterSet(state, grid, messages, path, "bools");
   EXPECT_EQ(messages.shown, std::vector<std::string>(3, "Tabular value False!"));
 
-  pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_file(path.c_str()));
-  pugi::xml_node parameters = doc.document_element().child("PARAMETER");
+  XmlDocument doc;
+  doc.load(path);
+  XmlNode parameters = doc.root().child("PARAMETER");
   Reopened back = reopen(path);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    pugi::xml_node value = parameters.child(c.entry.name.c_str()).child("VALUE");
+    XmlNode value = parameters.child(c.entry.name).child("VALUE");
     if (c.stored) {
-      EXPECT_STREQ(value.text().as_string(), c.stored) << c.entry.name;
+      EXPECT_EQ(value.text(), c.stored) << c.entry.name;
     } else {
-      EXPECT_FALSE(value) << c.entry.name;
+      EXPECT_FALSE(value.exists()) << c.entry.name;
     }
     EXPECT_EQ(back.values[i], c.reopened) << c.entry.name;
   }
@@ -207,11 +206,14 @@ TEST_F(ParameterSetWriterTest, RepeatedNamesEachKeepTheirOwnRowsValue) {
   openTemplate(test::templateXml({{"A", "INT", "1"}, {"A", "INT", "2"}, {"B", "STRING", "x"}}, ""));
   std::string path = (dir / "set.xml").string();
   saveParameterSet(state, grid, messages, path, "twins");
-  pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_file(path.c_str()));
+  XmlDocument doc;
+  doc.load(path);
+  XmlNode parameters = doc.root().child("PARAMETER");
   std::vector<std::string> stored;
-  for (pugi::xml_node e : doc.document_element().child("PARAMETER").children())
-    stored.push_back(std::string(e.name()) + "=" + e.child("VALUE").text().as_string());
+  for (int64_t i = 0; i < parameters.childCount(); ++i) {
+    XmlNode e = parameters.childAt(i);
+    stored.push_back(std::string(e.name()) + "=" + std::string(e.child("VALUE").text()));
+  }
   EXPECT_EQ(stored, (std::vector<std::string>{"A=1", "A=2", "B=x"}));
 }
 

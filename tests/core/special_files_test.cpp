@@ -16,6 +16,7 @@
 #include "documents/errors.h"
 #include "documents/file_system.h"
 #include "documents/xml_document.h"
+#include "documents/xml_parser.h"
 #include "temp_folder.h"
 
 namespace nx {
@@ -56,7 +57,17 @@ TEST_F(SpecialFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
     if (c.opens) {
       EXPECT_NO_THROW(document.load(c.path)) << c.path;
     } else {
-      EXPECT_THROW(document.load(c.path), XmlLoadError) << c.path;
+      try {
+        document.load(c.path);
+        ADD_FAILURE() << c.path << " loaded";
+      } catch (const XmlLoadError& e) {
+        const std::string reason = c.path == dir.string()
+                                       ? "Der Pfad ist ein Ordner, keine Datei."
+                                       : "Der Pfad ist keine gewöhnliche Datei (eine Pipe, ein "
+                                         "Gerät oder ein Socket).";
+        EXPECT_EQ(std::string(e.what()).rfind(reason + "\nZeile: 0", 0), 0u)
+            << c.path << ": " << e.what();
+      }
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.path;
   }
@@ -75,6 +86,59 @@ TEST_F(SpecialFilesTest, CommandLineRefusesThemWithStatusTwo) {
       EXPECT_EQ(r.status, 2) << args[0] << " " << file;
       EXPECT_FALSE(r.err.empty()) << args[0] << " " << file;
       EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << file;
+    }
+  }
+}
+
+// A document of more names and texts than any template holds is refused once the limit is
+// passed, naming the limit, however long the rest of the file is.
+TEST(DocumentContentLimit, RefusedPastTheLimitWithTheLimitNamed) {
+  struct Source : ByteSource {
+    std::string text;
+    size_t at = 0;
+    size_t read(char* buffer, size_t size) override {
+      size_t n = std::min(size, text.size() - at);
+      text.copy(buffer, n, at);
+      at += n;
+      return n;
+    }
+    bool rewind() override {
+      at = 0;
+      return true;
+    }
+  };
+  const uint64_t limit = uint64_t{1} << 20;
+  struct Case {
+    std::string label;
+    std::string xml;
+    bool loads;
+  } cases[] = {
+      {"one long text", "<T>" + std::string(limit + 1, 'x') + "</T>", false},
+      {"many short texts",
+       "<T>" +
+           [] {
+             std::string many;
+             for (int i = 0; i < 50000; ++i) many += "<e>0123456789012345678901234</e>";
+             return many;
+           }() +
+           "</T>",
+       false},
+      {"just under", "<T>" + std::string(limit - 16, 'x') + "</T>", true},
+  };
+  for (Case& c : cases) {
+    Source source;
+    source.text = c.xml;
+    if (c.loads) {
+      EXPECT_NO_THROW(parseDocument(source, limit)) << c.label;
+      continue;
+    }
+    try {
+      parseDocument(source, limit);
+      ADD_FAILURE() << c.label << " loaded";
+    } catch (const XmlLoadError& e) {
+      EXPECT_EQ(
+          std::string(e.what()).rfind("Das Dokument enthält mehr als 1 MiB Namen und Texte", 0), 0u)
+          << c.label << ": " << std::string(e.what()).substr(0, 200);
     }
   }
 }

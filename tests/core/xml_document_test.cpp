@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "documents/errors.h"
 
@@ -113,25 +114,57 @@ TEST_F(XmlTest, CommentCannotHoldElements) {
   EXPECT_THROW(comment.child("CAPTION"), ElementAccessError);
 }
 
-// Large parents go through an index; it must keep first-match and last-match semantics.
+// Large parents go through an index (the root's children from the load on, any other parent's
+// once it is asked); it must keep first-match and last-match semantics.
 TEST_F(XmlTest, LargeParentKeepsFirstAndLastMatch) {
-  std::string xml = "<R>";
+  std::string children;
   for (int i = 0; i < 1000; ++i)
-    xml += "<E" + std::to_string(i) + ">" + std::to_string(i) + "</E" + std::to_string(i) + ">";
-  xml += "<E5>second</E5><!--c--><E7>x</E7><!--d--></R>";
+    children +=
+        "<E" + std::to_string(i) + ">" + std::to_string(i) + "</E" + std::to_string(i) + ">";
+  children += "<E5>second</E5><!--c--><E7>x</E7><!--d-->";
+  for (bool nested : {false, true}) {
+    XmlNode root = load(nested ? "<R><X>" + children + "</X></R>" : "<R>" + children + "</R>");
+    XmlNode parent = nested ? root.child("X") : root;
+    EXPECT_EQ(parent.childCount(), 1004) << nested;
+    EXPECT_EQ(parent.child("E5").text(), "5") << nested;
+    EXPECT_EQ(parent.child("E999").text(), "999") << nested;
+    EXPECT_FALSE(parent.child("E1000").exists()) << nested;
+    EXPECT_EQ(parent.lastChildNamed("E5"), 1000) << nested;
+    EXPECT_EQ(parent.lastChildNamed("E7"), 1002) << nested;
+    EXPECT_EQ(parent.lastChildNamed("#comment"), 1003) << nested;
+    EXPECT_EQ(parent.lastChildNamed("none"), -1) << nested;
+    EXPECT_EQ(parent.childAt(1001).name(), "#comment") << nested;
+    EXPECT_EQ(parent.childAt(999).text(), "999") << nested;
+    EXPECT_EQ(parent.sameNamedChildTextAt(1000, "X"), "") << nested;
+    EXPECT_EQ(parent.lastSameNamedAt(5), 1000) << nested;
+    EXPECT_THROW(parent.childAt(1004), ListIndexError) << nested;
+    EXPECT_FALSE(parent.child("#comment").exists()) << nested;  // lookups by name find elements
+  }
+}
+
+// Texts are kept in blocks; sizes around the block and large-text limits must read back whole,
+// in order, also when many small texts fill several blocks between the large ones.
+TEST_F(XmlTest, TextsOfEverySizeReadBackExactly) {
+  const size_t sizes[] = {1, 15, 4095, 4096, 4097, 65535, 65536, 65537, 200000};
+  std::string xml = "<R>";
+  std::vector<std::string> texts;
+  for (int round = 0; round < 3; ++round) {
+    for (size_t size : sizes) {
+      std::string text(size, static_cast<char>('a' + texts.size() % 26));
+      text.back() = '#';
+      for (int k = 0; k < 40; ++k) {  // small ones between, so blocks fill up
+        texts.push_back("s" + std::to_string(texts.size()));
+        xml += "<S>" + texts.back() + "</S>";
+      }
+      texts.push_back(text);
+      xml += "<L>" + text + "</L>";
+    }
+  }
+  xml += "</R>";
   XmlNode root = load(xml);
-  EXPECT_EQ(root.childCount(), 1004);
-  EXPECT_EQ(root.child("E5").text(), "5");
-  EXPECT_EQ(root.child("E999").text(), "999");
-  EXPECT_FALSE(root.child("E1000").exists());
-  EXPECT_EQ(root.lastChildNamed("E5"), 1000);
-  EXPECT_EQ(root.lastChildNamed("E7"), 1002);
-  EXPECT_EQ(root.lastChildNamed("#comment"), 1003);
-  EXPECT_EQ(root.lastChildNamed("none"), -1);
-  EXPECT_EQ(root.childAt(1001).name(), "#comment");
-  EXPECT_EQ(root.childAt(999).text(), "999");
-  EXPECT_THROW(root.childAt(1004), ListIndexError);
-  EXPECT_FALSE(root.child("#comment").exists());  // lookups by name find elements only
+  ASSERT_EQ(root.childCount(), static_cast<int64_t>(texts.size()));
+  for (size_t i = 0; i < texts.size(); ++i)
+    ASSERT_EQ(root.childAt(static_cast<int64_t>(i)).text(), texts[i]) << "text " << i;
 }
 
 TEST_F(XmlTest, LoadErrorNamesReasonLineAndExcerpt) {

@@ -96,10 +96,10 @@ expect("\"${version}\" STREQUAL \"${VERSION}\n\"" "Version is '${version}', not 
 run(depends dpkg-deb -f ${debs} Depends)
 message(STATUS "Depends: ${depends}")
 set(needed libc6 libstdc++6)
-# Only what the programs really link decides; a static pugixml adds no dependency.
+# Only what the programs really link decides; a static expat adds no dependency.
 run(dynamic readelf -d ${NX_IPAR})
-if(dynamic MATCHES "libpugixml")
-  list(APPEND needed libpugixml1v5)
+if(dynamic MATCHES "libexpat")
+  list(APPEND needed libexpat1)
 endif()
 if(WITH_GUI)
   list(APPEND needed libqt6widgets6 libqt6core6 libqt6gui6 qt6-qpa-plugins)

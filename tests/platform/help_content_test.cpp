@@ -32,7 +32,10 @@ const char* const kNotTheWindows[] = {"template_check.cpp", "values_record.cpp",
 // other such text must appear in the message index: a new message fails this test until the help
 // explains it, or until it is listed here as no message.
 const std::map<std::string, const char*> kNotMessages = {
-    {" Actual XML file to set the parameters", "comment written into a parameter set"},
+    {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Actual XML file to set the parameters-->\n",
+     "declaration and comment written into a parameter set"},
+    {"<IPAR_CRC />\n", "markup written into a parameter set"},
+    {"  <PARAMETER />\n", "markup written into a parameter set"},
     {"  /  Parameter set: ", "status bar text naming the files"},
     {"Version 1.0.0.0 => First public version", "info window history"},
     {"Version 2.0.0.0 => Complete in English, Include template and parameter check",
@@ -206,8 +209,9 @@ TEST_F(HelpContentTest, EveryMessageOfTheWindowIsInTheMessageIndex) {
 
   const std::vector<Found> texts = windowTexts();
   // The scan sees the messages it is there for.
-  for (const char* known : {"Wrong parameter set", "Only integer are allowed",
-                            "Windowsregistry acces Error", "Fehlerhafter Kommentar."}) {
+  for (const char* known :
+       {"Wrong parameter set", "Only integer are allowed", "Windowsregistry acces Error",
+        "Ein Attribut kommt in einem Tag doppelt vor."}) {
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const Found& f) {
       return f.text == known;
     })) << known;

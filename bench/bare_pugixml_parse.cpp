@@ -1,11 +1,11 @@
-// The floor the core benchmark measures nx-ipar against: one pugixml load of the file with the
-// default options plus comments, and nothing else.
+// The parse the core made before it became conforming, for comparison: one pugixml load of the
+// file with the default options plus comments, and nothing else.
 #include <cstdio>
 #include <pugixml.hpp>
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: bare_parse FILE\n");
+    std::fprintf(stderr, "usage: bare_pugixml_parse FILE\n");
     return 2;
   }
   pugi::xml_document doc;
