@@ -26,8 +26,13 @@ for t in "${targets[@]}"; do
   log="$build/logs/$t.log"
   echo "== $t: ${seconds} s"
   status=0
+  # Documents up to 1 MB: the reader takes files in chunks of 256 KiB, whose borders lie far above
+  # libFuzzer's default input length.
+  extra=()
+  [ "$t" = fuzz_document ] && extra=(-max_len=1048576)
   # -timeout: an input that runs this long is reported as a hang.
-  "$build/bin/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/bin/$t" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 \
     -dict=fuzz/xml.dict -artifact_prefix="$build/findings/$t/" \
     "$build/corpus/$t" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

@@ -106,6 +106,11 @@ class Builder {
   static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char**) {
     Builder& b = of(data);
     b.guarded([&] {
+      // Said as it is: the tree could not hold it, but memory has not run out.
+      if (std::char_traits<char>::length(name) > XmlTree::kMaxNameLength) {
+        b.stop("Ein Elementname ist länger als 16 MiB; so lange Namen werden nicht gelesen.");
+        return;
+      }
       if (b.open_.empty()) {
         XmlTree::Id root =
             b.tree.append(XmlTree::kNone, XmlTree::kNone, NodeKind::Element, name, {});

@@ -106,7 +106,7 @@ XmlTree::Id XmlTree::append(Id parent, Id previous, NodeKind kind, std::string_v
     ++p.count;
     return parent | kEmbedded;
   }
-  if (nodeCount_ >= kEmbedded - 1 || name.size() >= (size_t{1} << 24)) throw std::bad_alloc();
+  if (nodeCount_ >= kEmbedded - 1 || name.size() > kMaxNameLength) throw std::bad_alloc();
   Id id = static_cast<Id>(nodeCount_);
   if ((id >> kNodeBits) == nodes_.size())
     nodes_.push_back(std::make_unique_for_overwrite<Node[]>(size_t{1} << kNodeBits));

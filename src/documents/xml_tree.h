@@ -57,6 +57,7 @@ class XmlTree {
   // copies `name` and `value`. Throws std::bad_alloc past 2^31 - 1 nodes, for a name of 2^24
   // bytes or more, and past 4 GiB of text.
   Id append(Id parent, Id previous, NodeKind kind, std::string_view name, std::string_view value);
+  static constexpr size_t kMaxNameLength = (size_t{1} << 24) - 1;
   void setRoot(Id id) { root_ = id; }
 
  private:

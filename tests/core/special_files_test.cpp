@@ -1,6 +1,7 @@
 // Only regular files are documents. A FIFO, a device or a socket must be refused at once: opening
 // a FIFO for reading blocks until a writer comes, and a device like /dev/zero never ends. CTest's
-// timeout on this program turns a hang into a failure instead of a stuck run.
+// timeout on this program turns a hang into a failure instead of a stuck run; how fast the
+// refusals come is measured by the benchmark, not here.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -8,7 +9,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -49,7 +49,6 @@ TEST_F(SpecialFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
       {regular, true},      {path("link.xml"), true},
   };
   for (const Case& c : cases) {
-    auto started = std::chrono::steady_clock::now();
     std::FILE* file = nx::fs::openForReading(c.path);
     EXPECT_EQ(file != nullptr, c.opens) << c.path;
     if (file) std::fclose(file);
@@ -69,7 +68,6 @@ TEST_F(SpecialFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
             << c.path << ": " << e.what();
       }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.path;
   }
   ::close(sock);
 }
@@ -81,11 +79,9 @@ TEST_F(SpecialFilesTest, CommandLineRefusesThemWithStatusTwo) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"crc", file},
                                                  {"check", file},
                                                  {"verify", file, "--template", file}}) {
-      auto started = std::chrono::steady_clock::now();
       test::CliResult r = test::runCli(args);
       EXPECT_EQ(r.status, 2) << args[0] << " " << file;
       EXPECT_FALSE(r.err.empty()) << args[0] << " " << file;
-      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << file;
     }
   }
 }
@@ -125,6 +121,19 @@ TEST(DocumentContentLimit, RefusedPastTheLimitWithTheLimitNamed) {
        false},
       {"just under", "<T>" + std::string(limit - 16, 'x') + "</T>", true},
   };
+  // A name the tree cannot hold is said to be too long, not reported as a lack of memory.
+  {
+    Source source;
+    const std::string name(XmlTree::kMaxNameLength + 1, 'A');
+    source.text = "<T><" + name + "/></T>";
+    try {
+      parseDocument(source);
+      ADD_FAILURE() << "a name of 16 MiB loaded";
+    } catch (const XmlLoadError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Ein Elementname ist länger als 16 MiB", 0), 0u)
+          << std::string(e.what()).substr(0, 200);
+    }
+  }
   for (Case& c : cases) {
     Source source;
     source.text = c.xml;
@@ -140,6 +149,23 @@ TEST(DocumentContentLimit, RefusedPastTheLimitWithTheLimitNamed) {
           std::string(e.what()).rfind("Das Dokument enthält mehr als 1 MiB Namen und Texte", 0), 0u)
           << c.label << ": " << std::string(e.what()).substr(0, 200);
     }
+  }
+}
+
+// A file that is not XML from its first byte fails there, whatever its size: 2 GiB of zeros
+// (sparse, so it costs no disk) are not read to their end, and the error names line 1.
+TEST_F(SpecialFilesTest, HugeFileOfZerosFailsAtItsFirstByte) {
+  const std::string zeros = path("zeros.xml");
+  std::FILE* f = std::fopen(zeros.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(::ftruncate(::fileno(f), off_t{2} << 30), 0);
+  std::fclose(f);
+  XmlDocument document;
+  try {
+    document.load(zeros);
+    ADD_FAILURE() << "loaded";
+  } catch (const XmlLoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("\nZeile: 1\n"), std::string::npos) << e.what();
   }
 }
 
