@@ -293,8 +293,10 @@ TEST_F(XmlConformanceTest, InternalEntitiesExpandAndExternalOnesAreRefused) {
             "Die Entitäten vervielfachen den Inhalt über die zulässige Grenze.");
 }
 
+#ifndef _WIN32
 // The values a set stores, as a conforming tool outside the program reads them back; empty when
-// the tools are missing.
+// the tools are missing. (The tools are Debian's; the Windows build compares saved files with
+// the Linux build's byte for byte instead.)
 std::vector<std::string> valuesReadByPython(const std::string& set, const std::string& out) {
   std::string script =
       "import sys, xml.dom.minidom as m\n"
@@ -358,6 +360,7 @@ TEST_F(XmlConformanceTest, SavedSetsReadBackUnchangedInConformingTools) {
   EXPECT_EQ(Read_Comment(other), description);
   EXPECT_EQ(other.XMLDocument_Parameter.root().child("CRC").child("DEVICE").text(), "Gerät & Co");
 }
+#endif
 
 TEST_F(XmlConformanceTest, EntryNameWithANamespacePrefixIsRefused) {
   std::string xml =

@@ -34,6 +34,21 @@ same() {
 }
 
 templates=("$root"/examples/*.xml)
+# Declared 8-bit encodings go through each system's own converter (iconv, MultiByteToWideChar).
+for encoding in windows-1252 ISO-8859-15; do
+  python3 - "$work/$encoding.xml" "$encoding" <<'PY'
+import sys
+path, encoding = sys.argv[1], sys.argv[2]
+text = ('<?xml version="1.0" encoding="%s"?>\n<T><CRC><VENDOR>NORVEXA</VENDOR>'
+        '<DEVICE>Gerät 7 €</DEVICE><VERSION>1.0</VERSION><DEFAULT>x</DEFAULT></CRC><PARAMETER>'
+        '<Lüfter><CAPTION>Lüfterstufe Ä</CAPTION><DEFAULT>3</DEFAULT><TYPE>INT</TYPE>'
+        '<MIN>0</MIN><MAX>9</MAX><ENABLE>Yes</ENABLE><TOOLTIP>Größe</TOOLTIP></Lüfter>'
+        '<Ö><CAPTION>Öl</CAPTION><DEFAULT>Ein</DEFAULT><TYPE>BOOL</TYPE><MIN>Aus</MIN>'
+        '<MAX>Ein</MAX><ENABLE>Yes</ENABLE></Ö></PARAMETER></T>\n') % encoding
+open(path, 'wb').write(text.encode(encoding))
+PY
+done
+templates+=("$work/windows-1252.xml" "$work/ISO-8859-15.xml")
 python3 "$root/bench/generate_templates.py" "$work/generated" --sizes 1000 >/dev/null 2>&1
 templates+=("$work"/generated/*.xml)
 cp "$root/examples/sets/Entry_gate.xml" "$work/set.xml"
