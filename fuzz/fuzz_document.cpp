@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/errors.h"
-#include "documents/utf8.h"
-#include "documents/xml_document.h"
+#include "base/errors.h"
+#include "base/utf8.h"
+#include "xml/xml_document.h"
 #include "fuzz_support.h"
 
 using namespace nx;

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "crc/encoding.h"
-#include "documents/commands.h"
-#include "documents/errors.h"
-#include "documents/memory_grid.h"
-#include "documents/parameter_set.h"
-#include "documents/program_state.h"
+#include "commands/encoding.h"
+#include "commands/commands.h"
+#include "base/errors.h"
+#include "model/memory_grid.h"
+#include "model/parameter_set.h"
+#include "model/program_state.h"
 #include "fuzz_support.h"
 
 using namespace nx;

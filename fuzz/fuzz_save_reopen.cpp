@@ -16,15 +16,15 @@
 #include <string_view>
 #include <vector>
 
-#include "crc/encoding.h"
-#include "documents/cell_rules.h"
-#include "documents/commands.h"
-#include "documents/errors.h"
-#include "documents/memory_grid.h"
-#include "documents/parameter_set.h"
-#include "documents/parameter_set_writer.h"
-#include "documents/program_state.h"
-#include "documents/template_reader.h"
+#include "commands/encoding.h"
+#include "commands/cell_rules.h"
+#include "commands/commands.h"
+#include "base/errors.h"
+#include "model/memory_grid.h"
+#include "model/parameter_set.h"
+#include "commands/parameter_set_writer.h"
+#include "model/program_state.h"
+#include "model/template_reader.h"
 #include "fuzz_support.h"
 
 using namespace nx;

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "documents/errors.h"
-#include "documents/value_grid.h"
+#include "base/errors.h"
+#include "model/value_grid.h"
 
 namespace nx::fuzz {
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "crc/encoding.h"
-#include "documents/cell_rules.h"
-#include "documents/commands.h"
-#include "documents/errors.h"
-#include "documents/memory_grid.h"
-#include "documents/program_state.h"
+#include "commands/encoding.h"
+#include "commands/cell_rules.h"
+#include "commands/commands.h"
+#include "base/errors.h"
+#include "model/memory_grid.h"
+#include "model/program_state.h"
 #include "fuzz_support.h"
 
 using namespace nx;

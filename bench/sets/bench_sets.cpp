@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "documents/commands.h"
-#include "documents/memory_grid.h"
-#include "documents/parameter_set_writer.h"
+#include "commands/commands.h"
+#include "model/memory_grid.h"
+#include "commands/parameter_set_writer.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <system_error>
 
-#include "documents/cell_rules.h"
-#include "documents/commands.h"
-#include "documents/errors.h"
-#include "documents/parameter_set.h"
-#include "documents/template_reader.h"
+#include "base/errors.h"
+#include "commands/cell_rules.h"
+#include "commands/commands.h"
+#include "model/parameter_set.h"
+#include "model/template_reader.h"
 #include "nx_version.h"
 
 namespace nx::cli {

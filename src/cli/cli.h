@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/memory_grid.h"
-#include "documents/program_state.h"
-#include "documents/value_grid.h"
+#include "model/memory_grid.h"
+#include "model/program_state.h"
+#include "model/value_grid.h"
 
 namespace nx::cli {
 

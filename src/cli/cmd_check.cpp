@@ -3,8 +3,8 @@
 
 #include "cli/cli.h"
 #include "cli/escape.h"
-#include "documents/commands.h"
-#include "documents/template_check.h"
+#include "commands/commands.h"
+#include "commands/template_check.h"
 
 namespace nx::cli {
 

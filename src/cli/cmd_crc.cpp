@@ -2,7 +2,7 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "crc/encoding.h"
+#include "commands/encoding.h"
 
 namespace nx::cli {
 

@@ -5,7 +5,7 @@
 #include "cli/cli.h"
 #include "cli/diff.h"
 #include "cli/report.h"
-#include "documents/atomic_file.h"
+#include "commands/atomic_file.h"
 #include "nx_version.h"
 
 namespace nx::cli {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "crc/encoding.h"
-#include "documents/cell_rules.h"
-#include "documents/parameter_set_writer.h"
-#include "documents/template_reader.h"
-#include "documents/values_record.h"
+#include "commands/cell_rules.h"
+#include "commands/encoding.h"
+#include "commands/parameter_set_writer.h"
+#include "commands/values_record.h"
+#include "model/template_reader.h"
 
 namespace nx::cli {
 

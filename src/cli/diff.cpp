@@ -2,9 +2,9 @@
 
 #include "cli/cli.h"
 #include "cli/escape.h"
-#include "crc/encoding.h"
-#include "documents/commands.h"
-#include "documents/memory_grid.h"
+#include "commands/commands.h"
+#include "commands/encoding.h"
+#include "model/memory_grid.h"
 
 namespace nx::cli {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "documents/value_grid.h"
-#include "documents/values_record.h"
+#include "commands/values_record.h"
+#include "model/value_grid.h"
 
 namespace nx::cli {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "documents/utf8.h"
+#include "base/utf8.h"
 
 namespace nx::cli {
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/errors.h"
 #include "cli/cli.h"
-#include "crc/sha256.h"
-#include "documents/errors.h"
-#include "documents/memory_grid.h"
-#include "documents/parameter_set.h"
-#include "documents/parameter_set_writer.h"
+#include "commands/parameter_set_writer.h"
+#include "commands/sha256.h"
+#include "model/memory_grid.h"
+#include "model/parameter_set.h"
 
 namespace nx::cli {
 

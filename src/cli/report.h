@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "documents/value_grid.h"
-#include "documents/values_record.h"
+#include "commands/values_record.h"
+#include "model/value_grid.h"
 
 namespace nx::cli {
 

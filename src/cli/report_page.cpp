@@ -2,7 +2,7 @@
 
 #include "cli/escape.h"
 #include "cli/report.h"
-#include "crc/encoding.h"
+#include "commands/encoding.h"
 
 namespace nx::cli {
 

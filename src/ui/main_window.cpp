@@ -16,13 +16,13 @@
 #include <optional>
 #include <utility>
 
-#include "crc/encoding.h"
-#include "documents/cell_rules.h"
-#include "documents/commands.h"
-#include "documents/errors.h"
-#include "documents/parameter_set.h"
-#include "documents/parameter_set_writer.h"
-#include "documents/template_reader.h"
+#include "base/errors.h"
+#include "commands/cell_rules.h"
+#include "commands/commands.h"
+#include "commands/encoding.h"
+#include "commands/parameter_set_writer.h"
+#include "model/parameter_set.h"
+#include "model/template_reader.h"
 #include "platform/help_viewer.h"
 #include "platform/system_info.h"
 #include "ui/dialogs.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "documents/program_state.h"
+#include "model/program_state.h"
 #include "platform/registry.h"
 #include "ui/dialogs.h"
 

@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <functional>
 
-#include "documents/cell_rules.h"
+#include "commands/cell_rules.h"
 
 namespace nx::ui {
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "../core/temp_folder.h"
 #include "cli/cli.h"
-#include "cli_runner.h"
+#include "support/cli_runner.h"
+#include "support/temp_folder.h"
 
 namespace nx::cli {
 namespace {
@@ -309,7 +309,10 @@ TEST(CliOutput, ControlCharactersInAPrintedPathAreEscaped) {
       {"two\nlines.xml", "two\\nlines.xml"},
       {"tab\tcr\r.xml", "tab\\tcr\\r.xml"},
       {std::string("bell\x07\x7F.xml"), "bell\\x07\\x7F.xml"},
-      {"Pr\xC3\xBC" "fung.xml", "Pr\xC3\xBC" "fung.xml"},
+      {"Pr\xC3\xBC"
+       "fung.xml",
+       "Pr\xC3\xBC"
+       "fung.xml"},
       {"C:\\sets\\a.xml", "C:\\sets\\a.xml"},
   };
   for (const Case& c : cases) EXPECT_EQ(escapeControls(c.path), c.printed) << c.path;

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <set>
 
-#include "../core/temp_folder.h"
 #include "cli/cli.h"
-#include "cli_runner.h"
+#include "support/cli_runner.h"
+#include "support/temp_folder.h"
 
 namespace nx::cli {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../core/temp_folder.h"
-#include "../hostile_process.h"
+#include "support/hostile_process.h"
+#include "support/temp_folder.h"
 
 namespace nx {
 namespace {

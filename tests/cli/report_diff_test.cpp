@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <regex>
 
-#include "../core/temp_folder.h"
 #include "cli/cli.h"
 #include "cli/escape.h"
 #include "cli/report.h"
-#include "cli_runner.h"
-#include "crc/sha256.h"
+#include "commands/sha256.h"
+#include "support/cli_runner.h"
+#include "support/temp_folder.h"
 
 namespace nx::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "documents/atomic_file.h"
+#include "commands/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <set>
 #include <vector>
 
-#include "documents/errors.h"
-#include "temp_folder.h"
+#include "base/errors.h"
+#include "support/temp_folder.h"
 #ifndef _WIN32
-#include "../hostile_process.h"
+#include "support/hostile_process.h"
 #endif
 
 namespace nx {

@@ -1,8 +1,8 @@
-#include "documents/cell_rules.h"
+#include "commands/cell_rules.h"
 
 #include <gtest/gtest.h>
 
-#include "template_fixture.h"
+#include "support/template_fixture.h"
 
 namespace nx {
 namespace {

@@ -1,15 +1,15 @@
-#include "documents/commands.h"
+#include "commands/commands.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "crc/encoding.h"
-#include "documents/errors.h"
-#include "documents/parameter_set.h"
-#include "temp_folder.h"
-#include "template_fixture.h"
+#include "base/errors.h"
+#include "commands/encoding.h"
+#include "model/parameter_set.h"
+#include "support/temp_folder.h"
+#include "support/template_fixture.h"
 
 namespace nx {
 namespace {

@@ -1,13 +1,13 @@
-#include "crc/encoding.h"
+#include "commands/encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "crc/crc32.h"
-#include "documents/errors.h"
-#include "template_fixture.h"
+#include "base/crc32.h"
+#include "base/errors.h"
+#include "support/template_fixture.h"
 
 namespace nx {
 namespace {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "../hostile_process.h"
-#include "crc/encoding.h"
-#include "documents/commands.h"
-#include "documents/errors.h"
-#include "documents/memory_grid.h"
-#include "documents/parameter_set.h"
-#include "documents/program_state.h"
-#include "temp_folder.h"
+#include "base/errors.h"
+#include "commands/commands.h"
+#include "commands/encoding.h"
+#include "model/memory_grid.h"
+#include "model/parameter_set.h"
+#include "model/program_state.h"
+#include "support/hostile_process.h"
+#include "support/temp_folder.h"
 
 namespace nx {
 namespace {

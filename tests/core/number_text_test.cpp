@@ -1,11 +1,11 @@
-#include "crc/number_text.h"
+#include "base/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "documents/errors.h"
+#include "base/errors.h"
 
 namespace nx {
 namespace {

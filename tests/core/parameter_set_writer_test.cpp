@@ -1,4 +1,4 @@
-#include "documents/parameter_set_writer.h"
+#include "commands/parameter_set_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <set>
 
-#include "crc/encoding.h"
-#include "documents/commands.h"
-#include "documents/parameter_set.h"
-#include "temp_folder.h"
-#include "template_fixture.h"
+#include "commands/commands.h"
+#include "commands/encoding.h"
+#include "model/parameter_set.h"
+#include "support/temp_folder.h"
+#include "support/template_fixture.h"
 
 namespace nx {
 namespace {

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "documents/atomic_file.h"
-#include "documents/errors.h"
-#include "documents/parameter_set_writer.h"
-#include "temp_folder.h"
-#include "template_fixture.h"
+#include "base/errors.h"
+#include "commands/atomic_file.h"
+#include "commands/parameter_set_writer.h"
+#include "support/temp_folder.h"
+#include "support/template_fixture.h"
 
 namespace nx {
 namespace {

@@ -1,11 +1,11 @@
-#include "crc/sha256.h"
+#include "commands/sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "documents/errors.h"
-#include "temp_folder.h"
+#include "base/errors.h"
+#include "support/temp_folder.h"
 
 namespace nx {
 namespace {

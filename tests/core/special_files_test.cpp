@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "cli_runner.h"
-#include "documents/errors.h"
-#include "documents/file_system.h"
-#include "documents/xml_document.h"
-#include "documents/xml_parser.h"
-#include "temp_folder.h"
+#include "base/errors.h"
+#include "platform/file_system.h"
+#include "support/cli_runner.h"
+#include "support/temp_folder.h"
+#include "xml/xml_document.h"
+#include "xml/xml_parser.h"
 
 namespace nx {
 namespace {

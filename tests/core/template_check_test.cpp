@@ -1,4 +1,4 @@
-#include "documents/template_check.h"
+#include "commands/template_check.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "crc/encoding.h"
-#include "documents/cell_rules.h"
-#include "documents/commands.h"
-#include "documents/errors.h"
-#include "documents/memory_grid.h"
+#include "base/errors.h"
+#include "commands/cell_rules.h"
+#include "commands/commands.h"
+#include "commands/encoding.h"
+#include "model/memory_grid.h"
 
 namespace nx {
 namespace {

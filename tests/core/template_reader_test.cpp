@@ -1,8 +1,8 @@
-#include "documents/template_reader.h"
+#include "model/template_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "documents/errors.h"
+#include "base/errors.h"
 
 namespace nx {
 namespace {

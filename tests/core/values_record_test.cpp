@@ -1,12 +1,12 @@
-#include "documents/values_record.h"
+#include "commands/values_record.h"
 
 #include <gtest/gtest.h>
 
-#include "crc/encoding.h"
-#include "documents/commands.h"
-#include "documents/errors.h"
-#include "temp_folder.h"
-#include "template_fixture.h"
+#include "base/errors.h"
+#include "commands/commands.h"
+#include "commands/encoding.h"
+#include "support/temp_folder.h"
+#include "support/template_fixture.h"
 
 namespace nx {
 namespace {

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "crc/encoding.h"
-#include "documents/commands.h"
-#include "documents/errors.h"
-#include "documents/memory_grid.h"
-#include "documents/parameter_set.h"
-#include "documents/parameter_set_writer.h"
-#include "documents/template_reader.h"
-#include "temp_folder.h"
+#include "base/errors.h"
+#include "commands/commands.h"
+#include "commands/encoding.h"
+#include "commands/parameter_set_writer.h"
+#include "model/memory_grid.h"
+#include "model/parameter_set.h"
+#include "model/template_reader.h"
+#include "support/temp_folder.h"
 
 namespace nx {
 namespace {

@@ -1,4 +1,4 @@
-#include "documents/xml_document.h"
+#include "xml/xml_document.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/errors.h"
+#include "base/errors.h"
 
 namespace nx {
 namespace {

@@ -25,7 +25,7 @@ using nx::platform::ChmArchive;
 // The folders whose texts the window can show. The texts of `nx-ipar check` (template_check.cpp),
 // `report` and `diff` (values_record.cpp, sha256.cpp) are the command line's own and are described
 // on its page.
-const char* const kMessageFolders[] = {"documents", "crc", "ui", "platform"};
+const char* const kMessageFolders[] = {"base", "xml", "model", "commands", "ui", "platform"};
 const char* const kNotTheWindows[] = {"template_check.cpp", "values_record.cpp", "sha256.cpp"};
 
 // Texts of two or more words in those folders that are no message, each with the reason. Every

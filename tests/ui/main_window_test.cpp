@@ -12,13 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "documents/errors.h"
-#include "documents/xml_document.h"
+#include "base/errors.h"
 #include "gui_support.h"
 #include "ui/info_window.h"
 #include "ui/startup.h"
 #include "ui/string_grid.h"
 #include "window_fixture.h"
+#include "xml/xml_document.h"
 
 namespace {
 

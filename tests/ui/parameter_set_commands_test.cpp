@@ -21,12 +21,12 @@
 #include <functional>
 #include <optional>
 
-#include "documents/parameter_set_writer.h"
-#include "documents/xml_document.h"
+#include "commands/parameter_set_writer.h"
 #include "gui_support.h"
 #include "ui/dialogs.h"
 #include "ui/input_box.h"
 #include "window_fixture.h"
+#include "xml/xml_document.h"
 
 namespace {
 

@@ -1,0 +1,153 @@
+#include "commands/atomic_file.h"
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "base/errors.h"
+#include "platform/file_system.h"
+
+namespace nx {
+
+namespace {
+
+using namespace fs;
+
+[[noreturn]] void fail(const std::string& path, int error) {
+  throw FileError("The file \"" + path +
+                  "\" could not be saved: " + std::generic_category().message(error));
+}
+
+// The replacement is a new file beside the target: a folder that allows no new file refuses the
+// save even where the file itself could be written. Said plainly, since "Permission denied"
+// next to a writable file misleads.
+[[noreturn]] void failCreate(const std::string& path, const std::string& folder, int error) {
+  std::string shown = folder;
+  if (shown.size() > 1 && isSeparator(shown.back())) shown.pop_back();
+  if (error == EACCES || error == EPERM)
+    throw FileError("The file \"" + path + "\" could not be saved: the folder \"" + shown +
+                    "\" does not allow creating the new file; nothing was changed");
+  fail(path, error);
+}
+
+// Runs one step: the injector may fail it in place of the system.
+template <typename Call>
+auto step(const FaultInjector& inject, FileStep which, Call call) -> decltype(call()) {
+  if (inject) {
+    if (int injected = inject(which); injected != 0) {
+      errno = injected;
+      return -1;
+    }
+  }
+  return call();
+}
+
+// Removes the temporary file unless the rename took it over.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (fd >= 0) closeFile(fd);
+    if (!path.empty()) removeFile(path);
+  }
+  std::string path;
+  int fd = -1;
+};
+
+}  // namespace
+
+void writeFileAtomically(const std::string& givenPath, std::string_view content,
+                         const FaultInjector& inject) {
+  // Saving onto a link replaces the file it points to, as writing through it would; the link
+  // stays. Messages still name the path the user gave.
+  const std::string path = linkTarget(givenPath);
+  size_t cut = path.size();
+  while (cut > 0 && !isSeparator(path[cut - 1])) --cut;
+  std::string folder = cut == 0 ? std::string(".") : path.substr(0, cut);
+
+  // A new file gets the permissions the user's umask gives; a replaced one keeps its own.
+  int mode = 0666;
+  PathStatus existing = statusOf(path);
+  bool keepMode = existing.error == 0 && existing.regular;
+  if (keepMode) mode = existing.mode;
+
+  TemporaryFile temp;
+  static unsigned counter = 0;
+  // Short, and not built from the target's name: a target whose name is near the system's
+  // limit must still get a temporary file beside it.
+  auto tempName = [&] {
+    return path.substr(0, cut) + ".nx" + std::to_string(currentProcess()) + "_" +
+           std::to_string(++counter) + ".tmp";
+  };
+
+  // Preferably a file without a name until it is complete, so that a process killed while
+  // saving leaves nothing behind; where the system has none, a named one that a failed save
+  // removes.
+  bool unnamed = false;
+  if (int injected = inject ? inject(FileStep::Create) : 0; injected != 0)
+    fail(givenPath, injected);
+  temp.fd = openUnnamed(folder, mode);
+  unnamed = temp.fd >= 0;
+  if (!unnamed) {
+    const FaultInjector noInjection;  // the injector has had its say on this step
+    for (int attempt = 0; temp.fd < 0; ++attempt) {
+      std::string candidate = tempName();
+      temp.fd = step(noInjection, FileStep::Create, [&] { return openNew(candidate, mode); });
+      if (temp.fd >= 0)
+        temp.path = candidate;
+      else if (errno != EEXIST || attempt >= 100)
+        failCreate(givenPath, folder, errno);
+    }
+  }
+  // open() applied the umask; the replaced file's own bits must survive it. Its owner and group
+  // too, where this process may set them (a file an administrator saves for a user stays the
+  // user's); where it may not, the file becomes the saver's, as any new file would.
+  if (keepMode) {
+    setMode(temp.fd, mode);
+    if (existing.owner >= 0) setOwner(temp.fd, existing.owner, existing.group);
+  }
+
+  const char* data = content.data();
+  size_t left = content.size();
+  while (left > 0) {
+    size_t chunk = left < kAtomicWriteChunk ? left : kAtomicWriteChunk;
+    long written = step(inject, FileStep::Write, [&] { return writeSome(temp.fd, data, chunk); });
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) fail(givenPath, errno);
+    // A write that makes no progress would loop for ever; the disk is full in all but name.
+    if (written == 0) fail(givenPath, ENOSPC);
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  if (step(inject, FileStep::Sync, [&] { return syncFile(temp.fd); }) != 0) fail(givenPath, errno);
+
+  // Committing: the complete file gets its name (unnamed case), is closed, and replaces the target.
+  if (unnamed) {
+    for (int attempt = 0; temp.path.empty(); ++attempt) {
+      std::string candidate = tempName();
+      if (step(inject, FileStep::Replace, [&] { return linkUnnamed(temp.fd, candidate); }) == 0)
+        temp.path = candidate;
+      else if (errno != EEXIST || attempt >= 100)
+        fail(givenPath, errno);
+    }
+  }
+  // The descriptor is gone after close() whatever it reports; a failure may be the first report
+  // of a failed write (NFS, quotas).
+  int closed = closeFile(temp.fd);
+  temp.fd = -1;
+  if (closed == 0 && inject) {
+    if (int injected = inject(FileStep::Close); injected != 0) {
+      errno = injected;
+      closed = -1;
+    }
+  }
+  if (closed != 0) fail(givenPath, errno);
+  auto rename = [&] { return replaceFile(temp.path, path); };
+  if ((unnamed ? rename() : step(inject, FileStep::Replace, rename)) != 0) fail(givenPath, errno);
+  temp.path.clear();
+  syncFolder(folder);
+}
+
+}  // namespace nx

@@ -1,0 +1,142 @@
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/file_system.h"
+
+namespace nx::fs {
+
+namespace {
+
+// The core's paths are UTF-8; a path that is not valid UTF-8 names no file.
+bool widen(const std::string& path, std::wstring& wide) {
+  wide.clear();
+  if (path.empty()) return true;
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                              static_cast<int>(path.size()), nullptr, 0);
+  if (n <= 0) return false;
+  wide.resize(static_cast<size_t>(n));
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                      wide.data(), n);
+  return true;
+}
+
+int errnoFromLastError() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return EEXIST;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
+PathStatus statusOf(const std::string& path) {
+  PathStatus status;
+  std::wstring wide;
+  struct _stat64 st {};
+  if (!widen(path, wide)) {
+    status.error = ENOENT;
+    return status;
+  }
+  if (_wstat64(wide.c_str(), &st) != 0) {
+    status.error = errno;
+    return status;
+  }
+  status.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+  status.folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
+  status.mode = static_cast<int>(st.st_mode & 0777);
+  status.size = static_cast<unsigned long long>(st.st_size);
+  return status;
+}
+
+// Links are rare on Windows; a save replaces the path it was given.
+std::string linkTarget(const std::string& path) { return path; }
+
+std::FILE* openForReading(const std::string& path) {
+  std::wstring wide;
+  if (!widen(path, wide)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  std::FILE* file = _wfopen(wide.c_str(), L"rb");
+  if (file == nullptr) return nullptr;
+  // A device name ("CON", "NUL", "\\.\pipe\...") opens too; only disk files are documents.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    errno = ENODEV;
+    return nullptr;
+  }
+  return file;
+}
+
+int openNew(const std::string& path, int) {
+  std::wstring wide;
+  if (!widen(path, wide)) {
+    errno = EINVAL;
+    return -1;
+  }
+  // Always created writable: a temporary file that copied a read-only target's attribute could
+  // not be removed again when the replace fails.
+  return _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE);
+}
+long writeSome(int fd, const char* data, std::size_t size) {
+  return _write(fd, data, static_cast<unsigned>(size));
+}
+int syncFile(int fd) { return _commit(fd); }
+int closeFile(int fd) { return _close(fd); }
+// Windows knows only the read-only attribute, which the replace must not copy (see openNew).
+int setMode(int, int) { return 0; }
+// Owners are kept by the folder's inheritance rules, not by the saving program.
+int setOwner(int, long long, long long) { return 0; }
+int removeFile(const std::string& path) {
+  std::wstring wide;
+  if (!widen(path, wide)) {
+    errno = EINVAL;
+    return -1;
+  }
+  _wchmod(wide.c_str(), _S_IREAD | _S_IWRITE);
+  return _wunlink(wide.c_str());
+}
+int replaceFile(const std::string& from, const std::string& to) {
+  std::wstring wideFrom, wideTo;
+  if (!widen(from, wideFrom) || !widen(to, wideTo)) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 0;
+  errno = errnoFromLastError();
+  return -1;
+}
+void syncFolder(const std::string&) {}
+int openUnnamed(const std::string&, int) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+int linkUnnamed(int, const std::string&) {
+  errno = EOPNOTSUPP;
+  return -1;
+}
+int currentProcess() { return _getpid(); }
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace nx::fs
