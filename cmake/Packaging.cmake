@@ -22,8 +22,7 @@ file(MAKE_DIRECTORY ${_nx_staging})
 
 install(TARGETS nx-ipar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-file(GLOB _nx_example_templates ${PROJECT_SOURCE_DIR}/examples/*.xml)
-install(FILES ${_nx_example_templates} DESTINATION ${NX_INSTALL_PROGRAM_DIR})
+install(FILES ${NX_EXAMPLES} DESTINATION ${NX_INSTALL_PROGRAM_DIR})
 
 if(TARGET NX_iParameter)
   install(TARGETS NX_iParameter RUNTIME DESTINATION ${NX_INSTALL_PROGRAM_DIR})

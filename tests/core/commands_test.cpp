@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "commands/encoding.h"
 #include "model/parameter_set.h"
+#include "support/recording_messages.h"
 #include "support/temp_folder.h"
 #include "support/template_fixture.h"
 
@@ -15,12 +16,6 @@ namespace nx {
 namespace {
 
 using test::Entry;
-
-class RecordingMessages : public Messages {
- public:
-  void plain(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
-};
 
 class CommandsTest : public nx::test::TempFolderTest {
  protected:
@@ -41,7 +36,7 @@ class CommandsTest : public nx::test::TempFolderTest {
 
   ProgramState state;
   MemoryGrid grid;
-  RecordingMessages messages;
+  test::RecordingMessages messages;
 };
 
 const std::vector<Entry> kThree = {{"Speed", "INT", "10", "0", "100"},

@@ -17,6 +17,7 @@
 #include "model/parameter_set.h"
 #include "model/program_state.h"
 #include "support/hostile_process.h"
+#include "support/recording_messages.h"
 #include "support/temp_folder.h"
 
 namespace nx {
@@ -68,12 +69,6 @@ std::string utf16(const std::string& utf8, bool littleEndian, bool bom) {
   return bytes;
 }
 
-class RecordingMessages : public Messages {
- public:
-  void plain(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
-};
-
 class HostileInputTest : public test::TempFolderTest {
  protected:
   void SetUp() override {
@@ -110,7 +105,7 @@ class HostileInputTest : public test::TempFolderTest {
 
   ProgramState state;
   MemoryGrid grid;
-  RecordingMessages messages;
+  test::RecordingMessages messages;
 };
 
 TEST_F(HostileInputTest, FilesThatCannotBeReadEndInTheLoadError) {

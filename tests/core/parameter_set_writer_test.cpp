@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "commands/encoding.h"
 #include "model/parameter_set.h"
+#include "support/recording_messages.h"
 #include "support/temp_folder.h"
 #include "support/template_fixture.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Entry;
-
-class RecordingMessages : public Messages {
- public:
-  void plain(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
-};
 
 class ParameterSetWriterTest : public test::TempFolderTest {
  protected:
@@ -42,7 +37,7 @@ class ParameterSetWriterTest : public test::TempFolderTest {
   Reopened reopen(const std::string& path) {
     ProgramState other;
     MemoryGrid otherGrid;
-    RecordingMessages otherMessages;
+    test::RecordingMessages otherMessages;
     Reopened result;
     EXPECT_EQ(openTemplateDocument(other, templatePath), OpenOutcome::Opened);
     Import(other, otherGrid, otherMessages, 1);
@@ -65,7 +60,7 @@ class ParameterSetWriterTest : public test::TempFolderTest {
   std::string templatePath;
   ProgramState state;
   MemoryGrid grid;
-  RecordingMessages messages;
+  test::RecordingMessages messages;
 };
 
 // The four-row worked example (CRC 548538125 big-endian) and a STRING row, which adds no byte.
@@ -310,7 +305,7 @@ TEST_F(ParameterSetWriterTest, SavesThatCannotSucceedWriteNothing) {
     MemoryGrid g;
     g.setRowCount(static_cast<int>(c.cells.size()) + 1);
     for (size_t i = 0; i < c.cells.size(); ++i) g.setCell(1, static_cast<int>(i) + 1, c.cells[i]);
-    RecordingMessages m;
+    test::RecordingMessages m;
     try {
       saveParameterSet(s, g, m, path, c.description);
       ADD_FAILURE() << c.label << ": saved";

@@ -22,6 +22,7 @@
 #include "base/errors.h"
 #include "commands/atomic_file.h"
 #include "commands/parameter_set_writer.h"
+#include "support/recording_messages.h"
 #include "support/temp_folder.h"
 #include "support/template_fixture.h"
 
@@ -29,11 +30,6 @@ namespace nx {
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietMessages : public Messages {
- public:
-  void plain(const std::string&) override {}
-};
 
 class SaveFaultTest : public test::TempFolderTest {
  protected:
@@ -62,7 +58,7 @@ class SaveFaultTest : public test::TempFolderTest {
   std::string earlier;
   ProgramState state;
   MemoryGrid grid;
-  QuietMessages messages;
+  test::RecordingMessages messages;
 };
 
 TEST_F(SaveFaultTest, EachCallOfTheSaveFailingInTurnKeepsTheEarlierSet) {

@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "commands/encoding.h"
 #include "model/memory_grid.h"
+#include "support/recording_messages.h"
 
 namespace nx {
 namespace {
@@ -49,11 +50,6 @@ std::string describe(const std::vector<Finding>& findings) {
          f.text + "\n";
   return s.empty() ? "  (none)\n" : s;
 }
-
-class SilentMessages : public Messages {
- public:
-  void plain(const std::string&) override {}
-};
 
 std::vector<Finding> check(const std::string& xml) {
   XmlDocument doc;
@@ -312,7 +308,7 @@ TEST(TemplateCheck, AgreesWithTheProgram) {
     for (const Finding& f : checkTemplate(state.XMLDocument_Vorlage))
       errors = errors || f.severity == Severity::Error;
     MemoryGrid grid;
-    SilentMessages messages;
+    test::RecordingMessages messages;
     bool importFailed = false, crcFailed = false;
     try {
       Import(state, grid, messages, 1);

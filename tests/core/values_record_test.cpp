@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "commands/commands.h"
 #include "commands/encoding.h"
+#include "support/recording_messages.h"
 #include "support/temp_folder.h"
 #include "support/template_fixture.h"
 
@@ -23,11 +24,6 @@ std::string hex(const std::vector<uint8_t>& bytes) {
   }
   return out;
 }
-
-class IgnoredMessages : public Messages {
- public:
-  void plain(const std::string&) override {}
-};
 
 TEST(ValuesRecord, EachRowHoldsItsOwnSliceOfTheBufferTheCrcRanOver) {
   ProgramState state;
@@ -123,7 +119,7 @@ TEST_F(ValuesRecordSet, RowsTheSetDidNotReachAndChangedRows) {
   auto record = [&](const std::string& entries) {
     ProgramState state;
     MemoryGrid grid;
-    IgnoredMessages messages;
+    test::RecordingMessages messages;
     EXPECT_EQ(openTemplateDocument(state, tpl), OpenOutcome::Opened);
     Import(state, grid, messages, 1);
     std::string set = put("s.xml", "<IPAR_CRC><CRC><VENDOR>NORVEXA</VENDOR></CRC><PARAMETER>" +

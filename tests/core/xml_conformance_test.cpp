@@ -18,6 +18,7 @@
 #include "model/memory_grid.h"
 #include "model/parameter_set.h"
 #include "model/template_reader.h"
+#include "support/recording_messages.h"
 #include "support/temp_folder.h"
 
 namespace nx {
@@ -48,12 +49,6 @@ struct Worked {
 };
 constexpr uint32_t kWorkedCrc = 548538125;
 
-class IgnoredMessages : public Messages {
- public:
-  void plain(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
-};
-
 class XmlConformanceTest : public test::TempFolderTest {
  protected:
   // The load error of opening `bytes` as a template, or "" when it opened. A failed load leaves
@@ -77,7 +72,7 @@ class XmlConformanceTest : public test::TempFolderTest {
 
   ProgramState state;
   MemoryGrid grid;
-  IgnoredMessages messages;
+  test::RecordingMessages messages;
 };
 
 TEST_F(XmlConformanceTest, FilesThatAreNotWellFormedFailToLoad) {
