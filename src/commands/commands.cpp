@@ -29,6 +29,7 @@ OpenOutcome openTemplateDocument(ProgramState& state, const std::string& path) {
     vorlage.close();
     return OpenOutcome::VendorRefused;
   }
+  // Stays -2 when counting the entries fails (a PARAMETER that cannot hold elements).
   state.VORLAGEKNOTEN = -2;
   state.VORLAGEKNOTEN = static_cast<int32_t>(vorlage.root().child("PARAMETER").childCount());
   if (!header.child("DEFAULT").hasContent()) {
@@ -43,6 +44,7 @@ OpenOutcome openParameterSetDocument(ProgramState& state, const std::string& pat
   set.load(path);
   XmlNode header = set.root().child("CRC");
   if (!vendorMatches(header.child("VENDOR").text())) return OpenOutcome::VendorRefused;
+  // Stays -1 when counting the entries fails.
   state.PARAMETERKNOT = -1;
   state.PARAMETERKNOT = static_cast<int32_t>(set.root().child("PARAMETER").childCount());
   if (state.PARAMETERKNOT != state.VORLAGEKNOTEN) return OpenOutcome::WrongParameterSet;

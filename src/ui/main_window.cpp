@@ -101,7 +101,8 @@ TForm_Main_nx::TForm_Main_nx(MainWindowServices services, QWidget* parent)
       dialogs_(std::move(services.dialogs)),
       registryFactory_(std::move(services.registry)),
       isWow64_(std::move(services.isWow64)),
-      programFolder_(std::move(services.programFolder)) {
+      programFolder_(std::move(services.programFolder)),
+      saveFaults_(std::move(services.saveFaults)) {
   if (!dialogs_) dialogs_ = std::make_unique<nx::ui::QtDialogs>(this);
   if (!registryFactory_) registryFactory_ = nx::platform::createRegistry;
   if (!isWow64_) isWow64_ = nx::platform::IsWow64;
@@ -385,7 +386,7 @@ void TForm_Main_nx::Parametersatzspeichern1Click() {
   // that cannot be encoded writes nothing, and the file is replaced only once complete.
   Tabelle1Values grid(*Tabelle1);
   PlainMessages messages(*dialogs_);
-  nx::saveParameterSet(state_, grid, messages, target, descriptionText);
+  nx::saveParameterSet(state_, grid, messages, target, descriptionText, saveFaults_);
 
   StatusPanel->setText(
       QString::fromStdString(nx::statusText(state_.XMLDocument_Vorlage.fileName(), target)));

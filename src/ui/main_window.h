@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/atomic_file.h"
 #include "model/program_state.h"
 #include "platform/registry.h"
 #include "ui/dialogs.h"
@@ -32,6 +33,9 @@ struct MainWindowServices {
   std::function<bool()> isWow64;
   // The folder of the program file: where the file dialogs start and the help file lies.
   std::function<QString()> programFolder;
+  // Failures of the save's file steps, for the tests that make the disk fail under the menu's
+  // save; empty in the program.
+  nx::FaultInjector saveFaults;
 };
 
 // The main window: menu, the grid `Tabelle1`, the CRC row and the status bar. It owns the
@@ -91,6 +95,7 @@ class TForm_Main_nx : public QMainWindow {
   nx::platform::RegistryFactory registryFactory_;
   std::function<bool()> isWow64_;
   std::function<QString()> programFolder_;
+  nx::FaultInjector saveFaults_;
   std::unique_ptr<nx::platform::Registry> regist;
   QDialog* infoWindow_ = nullptr;
   int guardDepth_ = 0;

@@ -64,11 +64,32 @@ TEST_F(CliTest, TemplateWithoutParameters) {
   EXPECT_EQ(runCli({"bytes", path}).out, "\n");
 }
 
+// The CRC of the bytes as the printed bytes give it, computed bit by bit (no table): reflected
+// CRC-32 without the final inversion, its bytes reversed unless the template is big-endian.
+uint32_t referenceCrc(const std::string& hexBytes, bool bigEndian) {
+  uint32_t reg = 0xFFFFFFFF;
+  std::istringstream in(hexBytes);
+  for (std::string pair; in >> pair;) {
+    reg ^= static_cast<uint32_t>(std::stoul(pair, nullptr, 16));
+    for (int bit = 0; bit < 8; ++bit) reg = (reg >> 1) ^ ((reg & 1) ? 0xEDB88320u : 0u);
+  }
+  if (bigEndian) return reg;
+  return (reg >> 24) | ((reg >> 8) & 0xFF00) | ((reg << 8) & 0xFF0000) | (reg << 24);
+}
+
 TEST_F(CliTest, ExamplesComputeAndAgreeWithTheirBytes) {
-  for (const char* name : {"Demo_unit.xml", "Drive_BigEndian.xml", "Sensor_LittleEndian.xml"}) {
-    Result crc = runCli({"crc", kExamples + "/" + name});
-    EXPECT_EQ(crc.status, 0) << name << ": " << crc.err;
-    EXPECT_FALSE(crc.out.empty());
+  const struct {
+    const char* name;
+    bool bigEndian;
+  } examples[] = {
+      {"Demo_unit.xml", true}, {"Drive_BigEndian.xml", true}, {"Sensor_LittleEndian.xml", false}};
+  for (const auto& e : examples) {
+    const std::string path = kExamples + "/" + e.name;
+    Result crc = runCli({"crc", path});
+    Result bytes = runCli({"bytes", path});
+    ASSERT_EQ(crc.status, 0) << e.name << ": " << crc.err;
+    ASSERT_EQ(bytes.status, 0) << e.name << ": " << bytes.err;
+    EXPECT_EQ(crc.out, std::to_string(referenceCrc(bytes.out, e.bigEndian)) + "\n") << e.name;
   }
   // The demo unit: UINT 100 and BOOL On, big-endian.
   EXPECT_EQ(runCli({"bytes", kExamples + "/Demo_unit.xml"}).out, "00 64 01\n");

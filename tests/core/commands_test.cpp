@@ -186,7 +186,14 @@ TEST_F(CommandsTest, SetWithoutSecondRootChildOverlaysNothing) {
   ASSERT_EQ(openParameterSetDocument(
                 state, write("set.xml", "<S><CRC><VENDOR>NORVEXA</VENDOR></CRC></S>")),
             OpenOutcome::Opened);
-  EXPECT_NO_THROW(Import(state, grid, messages, 2));
+  Import(state, grid, messages, 1);
+  std::vector<std::string> before;
+  for (int row = 0; row < grid.rowCount(); ++row) before.push_back(grid.cell(1, row));
+  Import(state, grid, messages, 2);
+  std::vector<std::string> after;
+  for (int row = 0; row < grid.rowCount(); ++row) after.push_back(grid.cell(1, row));
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 }  // namespace

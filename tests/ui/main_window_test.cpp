@@ -80,26 +80,31 @@ TEST_F(MainWindowTest, LayoutAndTabOrder) {
   EXPECT_EQ(window->statusBar()->height(), 19);
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
   EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
-  const struct {
-    const char* name;
-    QRect rect;
-  } controls[] = {
-      {"Tabelle1", {0, 0, 489, 249}},           {"Edit_Tooltip", {0, 270, 486, 21}},
-      {"ComboBox_Format", {220, 348, 49, 21}},  {"Edit_CRC", {275, 348, 121, 21}},
-      {"Button_berechnen", {402, 345, 76, 25}},
-  };
-  for (const auto& c : controls) EXPECT_EQ(child<QWidget>(c.name)->geometry(), c.rect) << c.name;
+  // Every control and label lies wholly inside the client area and on no other, so nothing is
+  // cut off or hidden whatever font the system gives.
+  const char* names[] = {"Tabelle1",      "Label1",        "Edit_Tooltip",
+                         "Label3",        "Label_Comment", "ComboBox_Format",
+                         "Edit_CRCLabel", "Edit_CRC",      "Button_berechnen"};
+  const QRect client = window->centralWidget()->rect();
+  std::vector<QRect> rects;
+  for (const char* name : names) {
+    QWidget* w = child<QWidget>(name);
+    const QRect r(w->mapTo(window->centralWidget(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(client.contains(r)) << name;
+    for (size_t i = 0; i < rects.size(); ++i)
+      EXPECT_FALSE(rects[i].intersects(r)) << name << " overlaps " << names[i];
+    rects.push_back(r);
+  }
   EXPECT_EQ(child<QLabel>("Label1")->text(), "Tool information:");
-  EXPECT_EQ(child<QLabel>("Label1")->pos(), QPoint(2, 256));
   EXPECT_EQ(child<QLabel>("Label3")->text(), "Parameter set description");
-  EXPECT_EQ(child<QLabel>("Label_Comment")->pos(), QPoint(2, 318));
   auto* crcLabel = child<QLabel>("Edit_CRCLabel");
   EXPECT_EQ(crcLabel->text(), "F_iPar_CRC");
   EXPECT_TRUE(crcLabel->font().bold());
-  EXPECT_EQ(crcLabel->x(), 275);
-  EXPECT_LT(crcLabel->geometry().bottom(), 348);
-  EXPECT_EQ(grid()->columnWidth(0), 367);
-  EXPECT_EQ(grid()->columnWidth(1), 100);
+  // The caption is attached above the CRC field's left edge.
+  EXPECT_EQ(crcLabel->x(), child<QWidget>("Edit_CRC")->x());
+  EXPECT_LE(crcLabel->geometry().bottom(), child<QWidget>("Edit_CRC")->y());
+  // The two columns fill the grid beside its scroll bar: no horizontal scrolling.
+  EXPECT_LE(grid()->columnWidth(0) + grid()->columnWidth(1), grid()->viewport()->width());
 
   // Tab goes from the grid to the CRC field, then to the format list; the tooltip box and the
   // button are no tab stops.

@@ -755,3 +755,42 @@ TEST_F(DescriptionDialogTest, CancelLeavesTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The menu's save runs the same core save as nx-ipar: with the disk failing at each of its file
+// steps in turn, the earlier set stays byte for byte, no temporary file is left, and the default
+// error box gives the system's reason.
+TEST_F(ParameterSetTest, SaveFailingAtEachFileStepThroughTheMenuKeepsTheEarlierSet) {
+  const QString target = dir.filePath("set.xml");
+  save("earlier", target);
+  const QByteArray earlier = read(target);
+  ASSERT_FALSE(earlier.isEmpty());
+  const QStringList before = listing();
+
+  int failAt = 0;
+  int calls = 0;
+  MainWindowServices s = services();
+  s.saveFaults = [&](nx::FileStep) { return ++calls == failAt ? ENOSPC : 0; };
+  window = std::make_unique<TForm_Main_nx>(std::move(s));
+  window->show();
+  openTemplateXml(nx::test::templateXml(kParams), "template.xml");
+
+  for (failAt = 1; failAt <= 5; ++failAt) {
+    calls = 0;
+    dialogs->shown.clear();
+    save("later", target);
+    EXPECT_EQ(read(target), earlier) << "step " << failAt;
+    EXPECT_EQ(listing(), before) << "step " << failAt;
+    ASSERT_FALSE(dialogs->shown.empty()) << "step " << failAt;
+    EXPECT_EQ(dialogs->shown.back().kind, nx::test::ScriptedDialogs::DefaultError);
+    EXPECT_TRUE(dialogs->shown.back().text.contains("could not be saved: No space left on device"))
+        << dialogs->shown.back().text.toStdString();
+  }
+  failAt = 0;
+  save("later", target);
+  EXPECT_NE(read(target), earlier);
+  EXPECT_EQ(listing(), before);
+}
+
+}  // namespace
