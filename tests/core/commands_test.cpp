@@ -69,7 +69,7 @@ TEST_F(CommandsTest, ImportFillsCaptionsDefaultsAndShading) {
   ASSERT_EQ(openTemplateFile(test::templateXml(kThree, "BigEndian")), OpenOutcome::Opened);
   EXPECT_EQ(state.VORLAGEKNOTEN, 3);
   ASSERT_EQ(grid.rowCount(), 4);
-  EXPECT_EQ(grid.cell(0, 1), "Speed");
+  EXPECT_EQ(grid.cell(0, 1), "Speed caption");
   EXPECT_EQ(grid.cell(1, 1), "10");
   EXPECT_EQ(grid.cell(1, 2), "Off");
   EXPECT_EQ(grid.cell(1, 3), "abc");

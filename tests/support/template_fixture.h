@@ -16,19 +16,21 @@ struct Entry {
   std::string min = "";
   std::string max = "";
   std::string enable = "Yes";
-  std::string caption = "";
+  std::string caption = "";  // empty: the name and " caption"
   std::string tooltip = "";
 };
 
-// A template document with the given header values and entries.
-inline std::string templateXml(const std::vector<Entry>& entries, const std::string& endian,
-                               const std::string& vendor = "NORVEXA") {
+// A template document with the given header values and entries; `marker` is the header's
+// template marker.
+inline std::string templateXml(const std::vector<Entry>& entries, const std::string& endian = "",
+                               const std::string& vendor = "NORVEXA",
+                               const std::string& marker = "<DEFAULT>0</DEFAULT>") {
   std::string xml =
       "<T><CRC><VENDOR>" + vendor + "</VENDOR><DEVICE>Dev</DEVICE><VERSION>1.0</VERSION>";
   if (!endian.empty()) xml += "<ENDIAN>" + endian + "</ENDIAN>";
-  xml += "<DEFAULT>0</DEFAULT></CRC><PARAMETER>";
+  xml += marker + "</CRC><PARAMETER>";
   for (const Entry& e : entries) {
-    xml += "<" + e.name + "><CAPTION>" + (e.caption.empty() ? e.name : e.caption) +
+    xml += "<" + e.name + "><CAPTION>" + (e.caption.empty() ? e.name + " caption" : e.caption) +
            "</CAPTION><DEFAULT>" + e.value + "</DEFAULT><TYPE>" + e.type + "</TYPE><MIN>" + e.min +
            "</MIN><MAX>" + e.max + "</MAX><ENABLE>" + e.enable + "</ENABLE><TOOLTIP>" + e.tooltip +
            "</TOOLTIP></" + e.name + ">";

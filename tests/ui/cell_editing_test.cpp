@@ -38,18 +38,18 @@ enum Row {
 };
 
 const std::vector<Param> kRows = {
-    {"Int", "INT", "10", "0", "100", "Yes", "Int tip"},
-    {"LockedInt", "INT", "10", "0", "100", "No", "LockedInt tip"},
-    {"NoMin", "INT", "10", "", "100", "Yes", "NoMin tip"},
-    {"BigMax", "UDOUBLE", "5", "0", "4294967295", "Yes", "BigMax tip"},
-    {"Real", "FLOAT", "1", "0", "10", "Yes", "Real tip"},
-    {"Halves", "FLOAT", "1", "0.5", "2.5", "Yes", "Halves tip"},
-    {"Switch", "BOOL", "Off", "Off", "On", "Yes", "Switch tip"},
-    {"Fixed", "BOOL", "On", "Off", "On", "No", "Fixed tip"},
-    {"LowerNo", "BOOL", "Off", "Off", "On", "no", "LowerNo tip"},
-    {"Label", "STRING", "abc", "", "", "No", "Label tip"},
-    {"Negative", "INT", "-5", "-10", "-1", "Yes", "Negative tip"},
-    {"BadMin", "INT", "10", "<B>0</B>", "100", "Yes", "BadMin tip"},
+    {"Int", "INT", "10", "0", "100", "Yes", "", "Int tip"},
+    {"LockedInt", "INT", "10", "0", "100", "No", "", "LockedInt tip"},
+    {"NoMin", "INT", "10", "", "100", "Yes", "", "NoMin tip"},
+    {"BigMax", "UDOUBLE", "5", "0", "4294967295", "Yes", "", "BigMax tip"},
+    {"Real", "FLOAT", "1", "0", "10", "Yes", "", "Real tip"},
+    {"Halves", "FLOAT", "1", "0.5", "2.5", "Yes", "", "Halves tip"},
+    {"Switch", "BOOL", "Off", "Off", "On", "Yes", "", "Switch tip"},
+    {"Fixed", "BOOL", "On", "Off", "On", "No", "", "Fixed tip"},
+    {"LowerNo", "BOOL", "Off", "Off", "On", "no", "", "LowerNo tip"},
+    {"Label", "STRING", "abc", "", "", "No", "", "Label tip"},
+    {"Negative", "INT", "-5", "-10", "-1", "Yes", "", "Negative tip"},
+    {"BadMin", "INT", "10", "<B>0</B>", "100", "Yes", "", "BadMin tip"},
 };
 
 // kRows with the MIN element of "NoMin" left out, not merely empty.
@@ -274,8 +274,8 @@ TEST_F(CellEditingTest, BalloonGoesWhenTheUserTypesAgainOrLeavesTheCell) {
 }
 
 TEST_F(CellEditingTest, UnlockedBoolOpensAListOfMaxThenMin) {
-  std::vector<Param> params = {{"Mode", "BOOL", "Off", "Off", "On", "Yes", "Mode tip"},
-                               {"Yes_No", "BOOL", "No", "No", "Yes", "Yes", ""}};
+  std::vector<Param> params = {{"Mode", "BOOL", "Off", "Off", "On", "Yes", "", "Mode tip"},
+                               {"Yes_No", "BOOL", "No", "No", "Yes", "Yes", "", ""}};
   openTemplateXml(nx::test::templateXml(params));
   generate();
   const QString crc = crcField();
@@ -610,7 +610,7 @@ TEST_F(CellEditingTest, ErrorBoxClosedWithReturnDoesNotComeBack) {
   } cases[] = {
       {"TOOLTIP with an element",
        nx::test::templateXml(
-           {{"Ok", "INT", "1", "0", "9"}, {"Bad", "INT", "1", "0", "9", "Yes", "<B>tip</B>"}}),
+           {{"Ok", "INT", "1", "0", "9"}, {"Bad", "INT", "1", "0", "9", "Yes", "", "<B>tip</B>"}}),
        2},
       {"ENABLE with an element",
        nx::test::templateXml(

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/template_fixture.h"
 #include "ui/dialogs.h"
 
 // Failure messages show QStrings as text.
@@ -100,32 +101,7 @@ inline std::ostream& operator<<(std::ostream& out, const ScriptedDialogs::Shown&
   return out << kinds[shown.kind] << " \"" << shown.text.toStdString() << "\"";
 }
 
-// One parameter entry of a template written for a test.
-struct Param {
-  std::string name;
-  std::string type;
-  std::string value;  // DEFAULT
-  std::string min = "";
-  std::string max = "";
-  std::string enable = "Yes";
-  std::string tooltip = "";
-};
-
-// A template with the given entries; the caption of each entry is its name with " caption".
-inline std::string templateXml(const std::vector<Param>& params, const std::string& endian = "",
-                               const std::string& vendor = "NORVEXA",
-                               const std::string& marker = "<DEFAULT>0</DEFAULT>") {
-  std::string xml =
-      "<T><CRC><VENDOR>" + vendor + "</VENDOR><DEVICE>Dev</DEVICE>" + "<VERSION>1.0</VERSION>";
-  if (!endian.empty()) xml += "<ENDIAN>" + endian + "</ENDIAN>";
-  xml += marker + "</CRC><PARAMETER>";
-  for (const Param& p : params) {
-    xml += "<" + p.name + "><CAPTION>" + p.name + " caption</CAPTION><DEFAULT>" + p.value +
-           "</DEFAULT><TYPE>" + p.type + "</TYPE><MIN>" + p.min + "</MIN><MAX>" + p.max +
-           "</MAX><ENABLE>" + p.enable + "</ENABLE><TOOLTIP>" + p.tooltip + "</TOOLTIP></" +
-           p.name + ">";
-  }
-  return xml + "</PARAMETER></T>";
-}
+// One parameter entry of a template written for a test (the shared builder's).
+using Param = Entry;
 
 }  // namespace nx::test

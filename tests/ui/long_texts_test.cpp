@@ -58,8 +58,8 @@ TEST(ShownText, CutsOnlyLongTextsAndNeverSplitsASurrogatePair) {
 // cut, the cell keeps its value whole, and clicking any cell answers.
 TEST_F(LongTextsTest, HugeTemplateTextsAreShownCutAndKeptWhole) {
   const std::string huge(16 * 1024 * 1024, 'x');
-  std::string xml =
-      templateXml({{"Big", "STRING", huge, "", "", "Yes", huge}, {"Small", "BYTE", "5", "0", "9"}});
+  std::string xml = templateXml(
+      {{"Big", "STRING", huge, "", "", "Yes", "", huge}, {"Small", "BYTE", "5", "0", "9"}});
   const std::string device = "<DEVICE>Dev</DEVICE>";
   xml.replace(xml.find(device), device.size(), "<DEVICE>" + huge + "</DEVICE>");
   openTemplateXml(xml);

@@ -32,9 +32,9 @@ constexpr const char* kAdvanced =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
 
 const std::vector<Param> kThree = {
-    {"Speed", "INT", "10", "0", "100", "Yes", "Speed tip"},
-    {"Mode", "BOOL", "Off", "Off", "On", "Yes", "Mode tip"},
-    {"Name", "STRING", "abc", "", "", "No", "Name tip"},
+    {"Speed", "INT", "10", "0", "100", "Yes", "", "Speed tip"},
+    {"Mode", "BOOL", "Off", "Off", "On", "Yes", "", "Mode tip"},
+    {"Name", "STRING", "abc", "", "", "No", "", "Name tip"},
 };
 
 class MainWindowTest : public nx::test::WindowTest {};
@@ -534,10 +534,10 @@ TEST_F(MainWindowTest, ClickRuleMovesToTheValueColumnAndShowsTheTooltip) {
   EXPECT_EQ(grid()->col(), 1);
 
   std::vector<Param> params = {
-      {"Int", "INT", "1", "0", "9", "Yes", "t1"},
-      {"BoolNo", "BOOL", "On", "Off", "On", "No", "t2"},
-      {"Boolno", "BOOL", "On", "Off", "On", "no", "t3"},
-      {"IntNo", "INT", "1", "0", "9", "No", "t4"},
+      {"Int", "INT", "1", "0", "9", "Yes", "", "t1"},
+      {"BoolNo", "BOOL", "On", "Off", "On", "No", "", "t2"},
+      {"Boolno", "BOOL", "On", "Off", "On", "no", "", "t3"},
+      {"IntNo", "INT", "1", "0", "9", "No", "", "t4"},
   };
   openTemplateXml(nx::test::templateXml(params));
   const struct {

@@ -35,10 +35,10 @@ using nx::test::ScriptedDialogs;
 using Shown = ScriptedDialogs::Shown;
 
 const std::vector<Param> kParams = {
-    {"Speed", "INT", "10", "0", "100", "Yes", "Speed tip"},
-    {"Mode", "BOOL", "Off", "Off", "On", "Yes", "Mode tip"},
-    {"Name", "STRING", "abc", "", "", "Yes", "Name tip"},
-    {"Gain", "FLOAT", "1", "0", "10", "Yes", "Gain tip"},
+    {"Speed", "INT", "10", "0", "100", "Yes", "", "Speed tip"},
+    {"Mode", "BOOL", "Off", "Off", "On", "Yes", "", "Mode tip"},
+    {"Name", "STRING", "abc", "", "", "Yes", "", "Name tip"},
+    {"Gain", "FLOAT", "1", "0", "10", "Yes", "", "Gain tip"},
 };
 
 const QColor kRed(255, 0, 0);
