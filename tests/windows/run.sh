@@ -12,6 +12,22 @@ export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-$windows/wineprefix}
 wineboot --init >/dev/null 2>&1 || true
 
+echo "== the executables"
+# The program opens no console window beside it (GUI subsystem); nx-ipar is a console program.
+# Both are single files: only Windows' own DLLs, no Qt, C++ runtime or expat DLL beside them.
+checked=0
+for exe in NX_iParameter.exe:2 nx-ipar.exe:3; do
+  file=$windows/bin/${exe%%:*}
+  subsystem=$(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^Subsystem[[:space:]]*0*\([0-9]*\).*/\1/p')
+  [ "$subsystem" = "${exe##*:}" ] || { echo "FAIL: ${exe%%:*} has subsystem $subsystem"; exit 1; }
+  if x86_64-w64-mingw32-objdump -p "$file" | grep -iE 'DLL Name: (Qt|lib)'; then
+    echo "FAIL: ${exe%%:*} needs the DLLs above"
+    exit 1
+  fi
+  checked=$((checked + 2))
+done
+echo "executables: $checked passed, 0 failed"
+
 echo "== test programs under Wine"
 ctest --test-dir "$windows" --output-on-failure
 echo "== nx-ipar.exe against nx-ipar"
