@@ -122,6 +122,10 @@ class GridDelegate : public QStyledItemDelegate {
  public:
   explicit GridDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
+  // The grid is going away: an editor closed by its destruction still sends focus and key events
+  // here, and they must not reach a grid that is no longer one.
+  void detach() { grid_ = nullptr; }
+
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                         const QModelIndex& index) const override {
     StringGrid* grid = grid_;
@@ -159,6 +163,7 @@ class GridDelegate : public QStyledItemDelegate {
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    if (grid_ == nullptr) return;
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
       // Nothing picked: a text the list does not offer never reaches the cell.
       if (box->currentIndex() < 0) return;
@@ -174,6 +179,7 @@ class GridDelegate : public QStyledItemDelegate {
   }
 
   bool eventFilter(QObject* object, QEvent* event) override {
+    if (grid_ == nullptr) return QStyledItemDelegate::eventFilter(object, event);
     // Noted before the editor handles it: a Tab press here closes the editor, and its release
     // then reaches the grid.
     if (event->type() == QEvent::KeyPress)
@@ -221,7 +227,9 @@ StringGrid::StringGrid(int columns, QWidget* parent) : QTableView(parent) {
   selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect);
 }
 
-StringGrid::~StringGrid() = default;
+StringGrid::~StringGrid() {
+  if (auto* delegate = dynamic_cast<GridDelegate*>(itemDelegate())) delegate->detach();
+}
 
 int StringGrid::rowCount() const { return model_->rowCount() + 1; }
 int StringGrid::columnCount() const { return model_->columnCount(); }
