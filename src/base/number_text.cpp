@@ -113,7 +113,7 @@ std::optional<double> tryStrToFloat(std::string_view s, std::string_view sep) {
     if (negativeExponent) exponent = -exponent;
   }
   if (i != end) return std::nullopt;
-  if (mantissa == 0) plain.insert(0, "0");  // a lone separator reads as zero
+  if (mantissa == 0) plain = "0" + plain;  // a lone separator reads as zero
 
   double v = 0;
   auto [stop, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);

@@ -11,7 +11,7 @@ namespace nx::platform {
 bool IsWin7() {
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;  // the 276-byte UTF-16 record
-#pragma warning(suppress : 4996)
+  // Deprecated in favour of the version helpers, which cannot tell the platform id the rule asks.
   if (!GetVersionExW(&info)) return false;
   return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion == 6 &&
          info.dwMinorVersion == 1;
@@ -21,7 +21,9 @@ bool IsWow64() {
   if (!IsWin7()) return false;
   using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
   HMODULE kernel = GetModuleHandleW(L"kernel32");
-  auto fn = kernel ? reinterpret_cast<IsWow64ProcessFn>(GetProcAddress(kernel, "IsWow64Process"))
+  // Through void*: the loader hands out every function as FARPROC.
+  auto fn = kernel ? reinterpret_cast<IsWow64ProcessFn>(
+                         reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
                    : nullptr;
   if (!fn) return false;
   BOOL wow64 = FALSE;
