@@ -13,7 +13,7 @@ if [ "$mode" = windows ]; then
   # The cross compiler, Wine for the tests, NSIS for the installer; Debian's Qt provides the host
   # tools (moc, uic, rcc) that the cross-built Qt uses, fp-utils the help compiler.
   packages=(cmake ninja-build pkg-config qt6-base-dev googletest fp-utils g++-mingw-w64-x86-64-posix
-            mingw-w64-tools wine wine64 nsis zip xvfb xdotool imagemagick dpkg-dev)
+            mingw-w64-tools wine wine64 nsis zip unzip xvfb xdotool xclip imagemagick dpkg-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
