@@ -209,25 +209,4 @@ int runWithOutput(const std::vector<std::string>& args, std::FILE* out, std::FIL
   return status;
 }
 
-std::string escapeControls(const std::string& text) {
-  std::string escaped;
-  for (unsigned char c : text) {
-    if (c == '\n') {
-      escaped += "\\n";
-    } else if (c == '\t') {
-      escaped += "\\t";
-    } else if (c == '\r') {
-      escaped += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      static const char digits[] = "0123456789ABCDEF";
-      escaped += "\\x";
-      escaped += digits[c >> 4];
-      escaped += digits[c & 15];
-    } else {
-      escaped += static_cast<char>(c);
-    }
-  }
-  return escaped;
-}
-
 }  // namespace nx::cli

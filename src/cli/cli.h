@@ -25,10 +25,6 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // reason on `err`, so that no script takes a truncated CRC for a result.
 int runWithOutput(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
-// `text` with every control character escaped (\n, \t, \r, \xHH), for a path printed on a line
-// of its own.
-std::string escapeControls(const std::string& text);
-
 // A refusal of the program: its message goes to stderr and the command exits with kFailed.
 struct Refusal {
   std::string message;

@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "cli/diff.h"
+#include "cli/escape.h"
 #include "cli/report.h"
 #include "commands/atomic_file.h"
 #include "nx_version.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/escape.h"
 #include "commands/cell_rules.h"
 #include "commands/encoding.h"
 #include "commands/parameter_set_writer.h"

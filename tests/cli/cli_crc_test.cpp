@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli/escape.h"
 #include "support/cli_runner.h"
 #include "support/temp_folder.h"
 

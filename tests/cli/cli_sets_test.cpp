@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cli/cli.h"
+#include "cli/escape.h"
 #include "support/cli_runner.h"
 #include "support/temp_folder.h"
 

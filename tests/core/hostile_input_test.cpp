@@ -19,6 +19,7 @@
 #include "support/hostile_process.h"
 #include "support/recording_messages.h"
 #include "support/temp_folder.h"
+#include "support/template_fixture.h"
 
 namespace nx {
 namespace {
@@ -97,11 +98,7 @@ class HostileInputTest : public test::TempFolderTest {
   }
 
   // Opens a template and computes its CRC as nx-ipar crc does.
-  uint32_t crcOf(const std::string& path) {
-    EXPECT_EQ(openTemplateDocument(state, path), OpenOutcome::Opened) << path;
-    Import(state, grid, messages, 1);
-    return generateCrc(state, grid);
-  }
+  uint32_t crcOf(const std::string& path) { return test::crcOfTemplateFile(state, grid, path); }
 
   ProgramState state;
   MemoryGrid grid;

@@ -20,6 +20,7 @@
 #include "model/template_reader.h"
 #include "support/recording_messages.h"
 #include "support/temp_folder.h"
+#include "support/template_fixture.h"
 
 namespace nx {
 namespace {
@@ -65,9 +66,7 @@ class XmlConformanceTest : public test::TempFolderTest {
 
   // Opens `bytes` as "Open XML template" does and computes the CRC as Generate CRC does.
   uint32_t crcOf(const std::string& bytes) {
-    EXPECT_EQ(openTemplateDocument(state, put("t.xml", bytes)), OpenOutcome::Opened);
-    Import(state, grid, messages, 1);
-    return generateCrc(state, grid);
+    return test::crcOfTemplateFile(state, grid, put("t.xml", bytes));
   }
 
   ProgramState state;

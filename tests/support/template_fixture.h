@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,9 @@ inline std::string templateXml(const std::vector<Entry>& entries, const std::str
 
 // Loads a template into the state and fills the grid with its defaults, as opening it does.
 void openTemplate(ProgramState& state, MemoryGrid& grid, const std::string& xml);
+
+// Opens the template file at `path` as "Open XML template" does (a refusal fails the test),
+// fills the grid and computes the CRC as Generate CRC does.
+uint32_t crcOfTemplateFile(ProgramState& state, MemoryGrid& grid, const std::string& path);
 
 }  // namespace nx::test
