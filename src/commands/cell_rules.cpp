@@ -92,6 +92,9 @@ CellVerdict validateCell(const ProgramState& state, int row, std::string_view va
 
   if (type == kTypeBool) {
     verdict.shadeWhite = true;
+    // The two texts encode as different bytes: a CRC shown beside the new value would be the
+    // CRC of the old one.
+    verdict.emptyCrc = true;
     if (field(state, row, "ENABLE") != "Yes")
       return reject(verdict, "Error", "Is not allowed to change the value");
   }

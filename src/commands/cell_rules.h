@@ -30,7 +30,7 @@ struct CellVerdict {
   std::string title;  // the balloon's title and text when !valid
   std::string text;
   bool shadeWhite = false;  // integer, FLOAT and BOOL rows shade the cell white
-  bool emptyCrc = false;    // integer and FLOAT rows empty Edit_CRC, accepted or not
+  bool emptyCrc = false;    // integer, FLOAT and BOOL rows empty Edit_CRC, accepted or not
 };
 
 // Tabelle1CellValidate for the text `value` committed on `row`. `decimalSeparator` is the user's

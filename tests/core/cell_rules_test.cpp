@@ -110,7 +110,8 @@ TEST_F(CellRulesTest, BoolRows) {
   check(1, {{"On", true, "", ""}, {"Off", true, "", ""}});
   check(2, {{"On", false, "Error", kLocked}});
   check(3, {{"typed", false, "Error", kLocked}});
-  EXPECT_FALSE(validateCell(state, 1, "On", ".").emptyCrc) << "a BOOL change keeps the CRC";
+  EXPECT_TRUE(validateCell(state, 1, "On", ".").emptyCrc) << "a BOOL change outdates the CRC";
+  EXPECT_TRUE(validateCell(state, 2, "On", ".").emptyCrc) << "rejected, as integer rows do";
   EXPECT_TRUE(validateCell(state, 1, "On", ".").shadeWhite);
 
   EditorChoice list = editorFor(state, 1, 1);

@@ -2,6 +2,7 @@
 // the grid, the balloon, the editing switch, the tooltip box and the CRC field.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 #include "gui_support.h"
 #include "ui/balloon.h"
@@ -118,6 +120,11 @@ class CellEditingTest : public nx::test::WindowTest {
     key(Qt::Key_Return);
     return true;
   }
+  // The drop-down list of the open list editor when it is shown.
+  QAbstractItemView* openList() {
+    auto* list = qobject_cast<QComboBox*>(grid()->editor());
+    return list && list->view()->isVisible() ? list->view() : nullptr;
+  }
   bool balloonShown() { return grid()->balloon() && grid()->balloon()->isVisible(); }
   QString balloonTitle() { return balloonShown() ? grid()->balloon()->title() : QString(); }
   QString balloonText() { return balloonShown() ? grid()->balloon()->text() : QString(); }
@@ -188,7 +195,7 @@ TEST_F(CellEditingTest, CommittingAChangedValue) {
       {"FLOAT limits with points on a comma system", kHalves, ',', "2", false, "Entry Error",
        "Only integer are allowed", true, true},
       {"BOOL locked by \"no\"", kLowerNo, '.', "On", false, "Error",
-       "Is not allowed to change the value", false, true},
+       "Is not allowed to change the value", true, true},
       {"STRING locked, any text", kLabel, '.', "x <&> y", true, "", "", false, false},
   };
   for (const Case& c : cases) {
@@ -277,8 +284,6 @@ TEST_F(CellEditingTest, UnlockedBoolOpensAListOfMaxThenMin) {
   std::vector<Param> params = {{"Mode", "BOOL", "Off", "Off", "On", "Yes", "", "Mode tip"},
                                {"Yes_No", "BOOL", "No", "No", "Yes", "Yes", "", ""}};
   openTemplateXml(nx::test::templateXml(params));
-  generate();
-  const QString crc = crcField();
 
   const struct {
     int row;
@@ -296,12 +301,11 @@ TEST_F(CellEditingTest, UnlockedBoolOpensAListOfMaxThenMin) {
     EXPECT_EQ(items, c.choices) << c.row;
     EXPECT_EQ(list->currentText(), c.choices[1]) << c.row;
 
-    // Picking the other choice by keyboard commits it; the CRC shown is left alone.
+    // Picking the other choice by keyboard commits it.
     key(Qt::Key_Up);
     EXPECT_EQ(grid()->cell(1, c.row), c.picked) << c.row;
     EXPECT_EQ(grid()->editor(), nullptr) << c.row;
     EXPECT_FALSE(balloonShown()) << c.row;
-    EXPECT_EQ(crcField(), crc) << c.row;
   }
 
   // A locked BOOL row keeps the plain editor.
@@ -311,6 +315,82 @@ TEST_F(CellEditingTest, UnlockedBoolOpensAListOfMaxThenMin) {
   EXPECT_NE(qobject_cast<QLineEdit*>(grid()->editor()), nullptr);
   key(Qt::Key_Escape);
   EXPECT_TRUE(dialogs->shown.empty());
+}
+
+// The CRC field only ever shows the CRC of the values in the grid: a BOOL value changed in any
+// way empties it, and Generate CRC then gives the CRC of the new value.
+TEST_F(CellEditingTest, BoolChangeEmptiesTheCrcWhicheverWayItIsMade) {
+  const std::vector<Param> params = {{"Mode", "BOOL", "Off", "Off", "On", "Yes", "", ""},
+                                     {"Answer", "BOOL", "No", "No", "Yes", "Yes", "", ""}};
+  const struct {
+    const char* what;
+    int row;
+    std::function<void()> change;
+    QString expected;  // the cell's text afterwards
+  } cases[] = {
+      {"F2, Alt+Down, Up, Return", 1,
+       [this] {
+         key(Qt::Key_F2);
+         key(Qt::Key_Down, Qt::AltModifier);
+         // The open list takes the keys, as the keyboard's go to a popup.
+         QAbstractItemView* popup = openList();
+         ASSERT_NE(popup, nullptr);
+         QTest::keyClick(popup, Qt::Key_Up);
+         QTest::keyClick(popup, Qt::Key_Return);
+       },
+       "On"},
+      {"F2, Up on the closed list", 1,
+       [this] {
+         key(Qt::Key_F2);
+         key(Qt::Key_Up);
+       },
+       "On"},
+      {"F2, a typed letter", 2,
+       [this] {
+         key(Qt::Key_F2);
+         key(Qt::Key_Y);
+       },
+       "Yes"},
+      {"double-click, a click on the other choice", 1,
+       [this] {
+         QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, centreOf(1, 1));
+         auto* list = qobject_cast<QComboBox*>(grid()->editor());
+         ASSERT_NE(list, nullptr);
+         list->showPopup();
+         QAbstractItemView* view = list->view();
+         const QRect item = view->visualRect(view->model()->index(0, 0));
+         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+       },
+       "On"},
+  };
+  // Picking the value the cell already holds changes nothing, and the CRC stays.
+  openTemplateXml(nx::test::templateXml(params));
+  generate();
+  const QString crc = crcField();
+  clickCell(1, 1);
+  key(Qt::Key_F2);
+  key(Qt::Key_Down, Qt::AltModifier);
+  ASSERT_NE(openList(), nullptr);
+  QTest::keyClick(openList(), Qt::Key_Return);
+  EXPECT_EQ(grid()->cell(1, 1), "Off");
+  EXPECT_EQ(crcField(), crc);
+
+  for (const auto& c : cases) {
+    openTemplateXml(nx::test::templateXml(params));
+    generate();
+    const QString before = crcField();
+    // Back to the grid from the button, as the user does.
+    clickCell(1, c.row);
+    ASSERT_NE(before, "") << c.what;
+
+    c.change();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid()->cell(1, c.row), c.expected) << c.what;
+    EXPECT_EQ(crcField(), "") << c.what;
+    generate();
+    EXPECT_NE(crcField(), before) << c.what << ": the new value has its own CRC";
+    EXPECT_TRUE(dialogs->shown.empty()) << c.what;
+  }
 }
 
 TEST_F(CellEditingTest, EditingSwitchAfterClickAndAfterKeyRelease) {
