@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStyle>
 
+#include "ui/plain_label.h"
 #include "ui/shown_text.h"
 
 namespace nx::ui {
@@ -17,14 +18,14 @@ Balloon::Balloon(QWidget* parent) : QFrame(parent) {
   setBackgroundRole(QPalette::ToolTipBase);
   setForegroundRole(QPalette::ToolTipText);
 
-  icon_ = new QLabel(this);
+  icon_ = plainLabel(QString(), this);
   icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-  title_ = new QLabel(this);
+  title_ = plainLabel(QString(), this);
   title_->setObjectName("BalloonTitle");
   QFont bold = title_->font();
   bold.setBold(true);
   title_->setFont(bold);
-  text_ = new QLabel(this);
+  text_ = plainLabel(QString(), this);
   text_->setObjectName("BalloonText");
 
   auto* layout = new QGridLayout(this);

@@ -13,7 +13,10 @@ namespace nx::ui {
 namespace {
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
-  QMessageBox box(icon, caption, nx::ui::shownText(text), QMessageBox::Ok, parent);
+  QMessageBox box(icon, caption, QString(), QMessageBox::Ok, parent);
+  // Boxes quote file names, cell values and document texts: never markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(nx::ui::shownText(text));
   box.exec();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/version_info.h"
+#include "ui/plain_label.h"
 #include "ui/program_font.h"
 
 namespace {
@@ -59,7 +60,7 @@ QPixmap logo(QSize size) {
 }
 
 QLabel* labelAt(const QString& text, int left, int top, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  QLabel* label = nx::ui::plainLabel(text, parent);
   label->move(left, top);
   label->adjustSize();
   return label;
@@ -75,7 +76,7 @@ TForm_Info_nx::TForm_Info_nx(QWidget* parent)
   setFixedSize(384, 240);
   setFont(nx::ui::programFont());
 
-  Image1 = new QLabel(this);
+  Image1 = nx::ui::plainLabel(QString(), this);
   Image1->setObjectName("Image1");
   Image1->setGeometry(155, 8, 62, 65);
   Image1->setPixmap(logo(Image1->size()));
@@ -83,7 +84,7 @@ TForm_Info_nx::TForm_Info_nx(QWidget* parent)
   EditVersion_nx = new QLineEdit(this);
   EditVersion_nx->setObjectName("EditVersion_nx");
   EditVersion_nx->setGeometry(271, 52, 57, 21);
-  auto* versionLabel = new QLabel("Version", this);
+  QLabel* versionLabel = nx::ui::plainLabel("Version", this);
   versionLabel->setObjectName("EditVersion_nxLabel");
   versionLabel->setBuddy(EditVersion_nx);
   versionLabel->adjustSize();

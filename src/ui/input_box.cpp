@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include "ui/plain_label.h"
+
 namespace nx::ui {
 
 namespace {
@@ -41,7 +43,7 @@ bool MyInputBox(const QString& ACaption, const QString& APrompt, QString& Value,
   auto dy = [&unit](int v) { return mulDiv(v, unit.height(), 8); };
   form.setFixedSize(dx(180), dy(63));
 
-  auto* prompt = new QLabel(APrompt, &form);
+  QLabel* prompt = nx::ui::plainLabel(APrompt, &form);
   prompt->setObjectName("Prompt");
   prompt->move(dx(8), dy(8));
   prompt->adjustSize();

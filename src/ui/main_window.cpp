@@ -26,6 +26,7 @@
 #include "platform/help_viewer.h"
 #include "platform/system_info.h"
 #include "ui/dialogs.h"
+#include "ui/plain_label.h"
 #include "ui/program_font.h"
 #include "ui/shown_text.h"
 #include "ui/string_grid.h"
@@ -87,7 +88,7 @@ class PlainMessages : public nx::Messages {
 };
 
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
-  auto* label = new QLabel(text, parent);
+  QLabel* label = nx::ui::plainLabel(text, parent);
   label->setObjectName(name);
   label->move(left, top);
   label->resize(label->sizeHint().width(), 13);
@@ -246,7 +247,7 @@ void TForm_Main_nx::createStatusBar() {
   bar->setObjectName("StatusBar");
   bar->setSizeGripEnabled(false);
   bar->setFixedHeight(kStatusBarHeight);
-  StatusPanel = new QLabel("Open XML template!");
+  StatusPanel = nx::ui::plainLabel("Open XML template!", bar);
   StatusPanel->setObjectName("StatusBarPanel");
   bar->addWidget(StatusPanel, 1);
 }
