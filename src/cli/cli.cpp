@@ -102,7 +102,8 @@ std::optional<std::string> Arguments::option(const std::string& name) const {
 }
 
 std::optional<Arguments> parseArguments(const std::vector<std::string>& args,
-                                        const std::vector<std::string>& valued) {
+                                        const std::vector<std::string>& valued,
+                                        const std::vector<std::string>& flags) {
   Arguments parsed;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -112,6 +113,13 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& args,
       if (size_t eq = name.find('='); eq != std::string::npos) {
         value = name.substr(eq + 1);
         name.resize(eq);
+      }
+      bool flag = false;
+      for (const auto& f : flags) flag = flag || f == name;
+      if (flag) {
+        if (value) return std::nullopt;
+        parsed.options.emplace_back(name, "");
+        continue;
       }
       bool known = false;
       for (const auto& v : valued) known = known || v == name;

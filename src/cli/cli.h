@@ -47,10 +47,12 @@ struct Arguments {
   std::optional<std::string> option(const std::string& name) const;  // the last one given
 };
 
-// Splits `args` into positionals and the options in `valued` (each takes one value).
-// Returns nullopt on an unknown option or a missing value.
+// Splits `args` into positionals, the options in `valued` (each takes one value) and the options
+// in `flags` (which take none; they appear with the value ""). Returns nullopt on an unknown
+// option, a missing value, or a value given to a flag.
 std::optional<Arguments> parseArguments(const std::vector<std::string>& args,
-                                        const std::vector<std::string>& valued);
+                                        const std::vector<std::string>& valued,
+                                        const std::vector<std::string>& flags = {});
 
 // Opens `templatePath` as "Open XML template" does and fills `grid` with the defaults; then, when
 // `setPath` is given, overlays it as "Open parameter set" does. Throws Refusal or nx::Error.
@@ -66,7 +68,7 @@ void laySet(ProgramState& state, MemoryGrid& grid, Messages& messages,
 // The commands. Each returns the exit status; refusals and errors propagate as exceptions.
 int commandCrc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int commandBytes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// save TEMPLATE OUT --comment TEXT [--set SET] [--value NAME=TEXT]...
+// save TEMPLATE OUT --comment TEXT [--set SET] [--value NAME=TEXT]... [--replace]
 int commandSave(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // verify SET --template TEMPLATE: kOk when the stored CRC is the computed one, else kMismatch.
 int commandVerify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

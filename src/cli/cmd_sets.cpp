@@ -16,7 +16,8 @@ namespace nx::cli {
 namespace {
 
 constexpr const char* kSaveUsage =
-    "usage: nx-ipar save TEMPLATE OUT --comment TEXT [--set SET] [--value NAME=TEXT]...\n";
+    "usage: nx-ipar save TEMPLATE OUT --comment TEXT [--set SET] [--value NAME=TEXT]... "
+    "[--replace]\n";
 constexpr const char* kVerifyUsage = "usage: nx-ipar verify SET --template TEMPLATE\n";
 
 // The first row whose entry is named `name`, or 0.
@@ -60,7 +61,7 @@ std::optional<int> typeValue(ProgramState& state, MemoryGrid& grid, std::string_
 }  // namespace
 
 int commandSave(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  auto parsed = parseArguments(args, {"comment", "set", "value"});
+  auto parsed = parseArguments(args, {"comment", "set", "value"}, {"replace"});
   std::optional<std::string> comment = parsed ? parsed->option("comment") : std::nullopt;
   if (!parsed || parsed->positional.size() != 2 || !comment) {
     err << kSaveUsage;
@@ -81,6 +82,13 @@ int commandSave(const std::vector<std::string>& args, std::ostream& out, std::os
   const std::string& target = parsed->positional[1];
   if (!fileNameAccepted(target)) throw Refusal{std::string(kFileNameTooShort)};
   std::string path = withXmlExtension(target);
+  // The window asks before it replaces a file the new extension names; a script says so up front.
+  if (std::optional<std::string> other = otherFileReplaced(target);
+      other && !parsed->option("replace"))
+    throw Refusal{"nx-ipar save: \"" + escapeControls(target) + "\" would be saved as \"" +
+                  escapeControls(*other) +
+                  "\", which already exists and is another file; nothing was changed (--replace "
+                  "replaces it)"};
 
   ProgramState state;
   MemoryGrid grid(/*keepCaptions=*/false);

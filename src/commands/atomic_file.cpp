@@ -30,6 +30,33 @@ using namespace fs;
   fail(path, error);
 }
 
+[[noreturn]] void refuse(const std::string& path, const char* why) {
+  throw FileError("The file \"" + path + "\" could not be saved: " + why + "; nothing was changed");
+}
+
+// Only a regular file the user may write, or a new name, is ever replaced: the rename would put a
+// regular file in place of a device node, a FIFO or a socket (as root, of /dev/null itself), and
+// would replace a file that the user cannot write.
+void refuseUnless(const std::string& path, TargetKind kind) {
+  switch (kind) {
+    case TargetKind::Missing:
+    case TargetKind::Regular:
+      return;
+    case TargetKind::ReadOnly:
+      refuse(path, "the file is read-only");
+    case TargetKind::Folder:
+      refuse(path, "it is a folder");
+    case TargetKind::Device:
+      refuse(path, "it is a device, not a regular file");
+    case TargetKind::Pipe:
+      refuse(path, "it is a pipe (FIFO), not a regular file");
+    case TargetKind::Socket:
+      refuse(path, "it is a socket, not a regular file");
+    case TargetKind::LinkLoop:
+      refuse(path, "its symbolic links form a loop");
+  }
+}
+
 // Runs one step: the injector may fail it in place of the system.
 template <typename Call>
 auto step(const FaultInjector& inject, FileStep which, Call call) -> decltype(call()) {
@@ -62,7 +89,9 @@ void writeFileAtomically(const std::string& givenPath, std::string_view content,
                          const FaultInjector& inject) {
   // Saving onto a link replaces the file it points to, as writing through it would; the link
   // stays. Messages still name the path the user gave.
-  const std::string path = linkTarget(givenPath);
+  const SaveTarget target = saveTargetOf(givenPath);
+  refuseUnless(givenPath, target.kind);
+  const std::string& path = target.path;
   size_t cut = path.size();
   while (cut > 0 && !isSeparator(path[cut - 1])) --cut;
   std::string folder = cut == 0 ? std::string(".") : path.substr(0, cut);

@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "commands/encoding.h"
 #include "model/template_reader.h"
+#include "platform/file_system.h"
 
 namespace nx {
 
@@ -309,6 +310,21 @@ std::string withXmlExtension(std::string_view path) {
   if (dot == std::string_view::npos) return std::string(path) + ".xml";
   if (name.substr(dot) == ".xml") return std::string(path);
   return std::string(path.substr(0, nameStart + dot)) + ".xml";
+}
+
+std::optional<std::string> otherFileReplaced(std::string_view chosen) {
+  std::string_view name = fileNameOf(chosen);
+  if (name.find('.') == std::string_view::npos) return std::nullopt;
+  std::string target = withXmlExtension(chosen);
+  if (target == chosen) return std::nullopt;
+  const std::string given(chosen);
+  if (fs::saveTargetOf(target).kind == fs::TargetKind::Missing) return std::nullopt;
+  if (fs::sameFile(given, target)) return std::nullopt;
+  return target;
+}
+
+std::string replaceQuestion(std::string_view path) {
+  return std::string(fileNameOf(path)) + " already exists. Replace it?";
 }
 
 std::string statusText(std::string_view templatePath, std::string_view setPath) {

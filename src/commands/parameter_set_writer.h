@@ -105,6 +105,16 @@ bool fileNameAccepted(std::string_view path);
 // touched.
 std::string withXmlExtension(std::string_view path);
 
+// The save of `chosen` goes to withXmlExtension(chosen). When that rewrote a real extension
+// ("Line_A_v1.5" to "Line_A_v1.xml") and another file than the chosen one already stands under the
+// new name, that file is returned: the user never picked it, so it is not replaced unasked.
+// Nothing for a name chosen with ".xml" or without extension, or where the system takes both
+// names for one file (Set.XML and Set.xml on Windows).
+std::optional<std::string> otherFileReplaced(std::string_view chosen);
+
+// "<name> already exists. Replace it?" for the file of otherFileReplaced.
+std::string replaceQuestion(std::string_view path);
+
 // The file name of `path` without its folder.
 std::string_view fileNameOf(std::string_view path);
 

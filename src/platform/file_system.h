@@ -21,9 +21,29 @@ struct PathStatus {
 };
 PathStatus statusOf(const std::string& path);
 
-// The file a save to `path` must replace: where `path` is a symbolic link, the file at the end of
-// its chain (which need not exist yet); otherwise `path` itself.
-std::string linkTarget(const std::string& path);
+// What a save to a path would replace. A save writes only onto a regular file it may write, or
+// onto a new name; everything else is refused before anything is written.
+enum class TargetKind {
+  Missing,   // nothing there yet: a new file
+  Regular,   // a regular file the user may write
+  ReadOnly,  // a regular file that is read-only for the user (or for everyone)
+  Folder,
+  Device,  // a character or block device, "NUL", "CON", ...
+  Pipe,    // a FIFO or named pipe
+  Socket,
+  LinkLoop,  // symbolic links that never end in a file
+};
+struct SaveTarget {
+  TargetKind kind = TargetKind::Missing;
+  // The file to replace: where the path is a symbolic link, the file at the end of its chain
+  // (which need not exist yet); otherwise the path itself.
+  std::string path;
+};
+SaveTarget saveTargetOf(const std::string& path);
+
+// True when both paths name one existing file: the same file reached by two names, or on Windows
+// two spellings that differ in case only ("Set.XML" and "Set.xml").
+bool sameFile(const std::string& a, const std::string& b);
 
 // Opens an existing regular file (or a link to one) for binary reading. Anything else - a FIFO,
 // a device, a socket, a folder - is refused at once without blocking: nullptr with errno ENODEV

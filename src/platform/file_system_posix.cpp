@@ -24,24 +24,53 @@ PathStatus statusOf(const std::string& path) {
   return status;
 }
 
-std::string linkTarget(const std::string& path) {
-  std::string current = path;
-  // The system's own limit on a chain; a loop ends here and the save then fails on the link.
+SaveTarget saveTargetOf(const std::string& path) {
+  SaveTarget target;
+  target.path = path;
+  // The system's own limit on a chain; a chain still going after it never ends in a file.
   for (int hop = 0; hop < 40; ++hop) {
     struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-    ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<size_t>(n) >= target.size()) return current;
-    target.resize(static_cast<size_t>(n));
-    if (target.front() != '/') {
-      // A relative target counts from the link's own folder.
-      size_t cut = current.rfind('/');
-      if (cut != std::string::npos) target = current.substr(0, cut + 1) + target;
+    if (::lstat(target.path.c_str(), &st) != 0) {
+      // Nothing there (or a folder on the way that the create then reports).
+      target.kind = TargetKind::Missing;
+      return target;
     }
-    current = target;
+    if (!S_ISLNK(st.st_mode)) {
+      if (S_ISDIR(st.st_mode))
+        target.kind = TargetKind::Folder;
+      else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        target.kind = TargetKind::Device;
+      else if (S_ISFIFO(st.st_mode))
+        target.kind = TargetKind::Pipe;
+      else if (S_ISSOCK(st.st_mode))
+        target.kind = TargetKind::Socket;
+      // No write bit at all is a read-only file even for root, as the attribute is on Windows.
+      else if ((st.st_mode & 0222) == 0 || ::access(target.path.c_str(), W_OK) != 0)
+        target.kind = TargetKind::ReadOnly;
+      else
+        target.kind = TargetKind::Regular;
+      return target;
+    }
+    std::string next(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(target.path.c_str(), next.data(), next.size());
+    if (n <= 0 || static_cast<size_t>(n) >= next.size()) break;
+    next.resize(static_cast<size_t>(n));
+    if (next.front() != '/') {
+      // A relative target counts from the link's own folder.
+      size_t cut = target.path.rfind('/');
+      if (cut != std::string::npos) next = target.path.substr(0, cut + 1) + next;
+    }
+    target.path = next;
   }
-  return current;
+  target.kind = TargetKind::LinkLoop;
+  return target;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::FILE* openForReading(const std::string& path) {

@@ -66,8 +66,58 @@ PathStatus statusOf(const std::string& path) {
   return status;
 }
 
-// Links are rare on Windows; a save replaces the path it was given.
-std::string linkTarget(const std::string& path) { return path; }
+namespace {
+
+// A handle that only asks about a file, whatever it is: a folder, a device, a pipe.
+HANDLE openToAsk(const std::wstring& wide) {
+  return CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+// Links are rare on Windows and the rename replaces the path itself; a link to a folder or a
+// device is still refused, since the questions below follow it.
+SaveTarget saveTargetOf(const std::string& path) {
+  SaveTarget target;
+  target.path = path;
+  std::wstring wide;
+  if (!widen(path, wide)) return target;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    target.kind = TargetKind::Folder;
+    return target;
+  }
+  // "NUL", "CON", "COM1" and "\\.\pipe\..." answer the attribute query as files, or not at
+  // all; what they are shows on a handle.
+  HANDLE handle = openToAsk(wide);
+  if (handle != INVALID_HANDLE_VALUE) {
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (type == FILE_TYPE_CHAR) target.kind = TargetKind::Device;
+    if (type == FILE_TYPE_PIPE) target.kind = TargetKind::Pipe;
+    if (type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE) return target;
+  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) return target;
+  target.kind = (attributes & FILE_ATTRIBUTE_READONLY) ? TargetKind::ReadOnly : TargetKind::Regular;
+  return target;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::wstring wideA, wideB;
+  if (!widen(a, wideA) || !widen(b, wideB)) return false;
+  auto identity = [](const std::wstring& wide, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE handle = openToAsk(wide);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return known;
+  };
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  if (!identity(wideA, ia) || !identity(wideB, ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
 
 std::FILE* openForReading(const std::string& path) {
   std::wstring wide;

@@ -40,6 +40,16 @@ void QtDialogs::defaultError(const QString& text) {
   showBox(parent_, QMessageBox::Critical, applicationTitle(), text);
 }
 
+bool QtDialogs::question(const QString& text) {
+  QMessageBox box(QMessageBox::Question, applicationTitle(), QString(),
+                  QMessageBox::Yes | QMessageBox::No, parent_);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(nx::ui::shownText(text));
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 QString QtDialogs::getOpenFileName(const QString& caption, const QString& folder,
                                    const QString& filter) {
   return QFileDialog::getOpenFileName(parent_, caption, folder, filter, nullptr,

@@ -20,6 +20,9 @@ class Dialogs {
   // The box for errors no command handles: caption the application title, stop icon. The text
   // arrives as it is to be shown (full stop already applied).
   virtual void defaultError(const QString& text) = 0;
+  // A question with the buttons Yes and No (caption the application title); true for Yes.
+  // Closing the box answers No.
+  virtual bool question(const QString& text) = 0;
   // Paths chosen, or "" when the user cancels. `filter` is in Qt's notation; the user sees its
   // description alone. The save dialog never asks before replacing an existing file.
   virtual QString getOpenFileName(const QString& caption, const QString& folder,
@@ -44,6 +47,7 @@ class QtDialogs : public Dialogs {
   void information(const QString& text) override;
   void error(const QString& text) override;
   void defaultError(const QString& text) override;
+  bool question(const QString& text) override;
   QString getOpenFileName(const QString& caption, const QString& folder,
                           const QString& filter) override;
   QString getSaveFileName(const QString& folder, const QString& filter,

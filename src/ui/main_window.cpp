@@ -381,7 +381,12 @@ void TForm_Main_nx::Parametersatzspeichern1Click() {
     return;
   }
   // The system's own separators, so that a message names the file as the user knows it.
-  const std::string target = nx::withXmlExtension(QDir::toNativeSeparators(chosen).toStdString());
+  const std::string chosenPath = QDir::toNativeSeparators(chosen).toStdString();
+  const std::string target = nx::withXmlExtension(chosenPath);
+  // The new extension may name a file the user never picked; it is replaced only when confirmed.
+  if (std::optional<std::string> other = nx::otherFileReplaced(chosenPath)) {
+    if (!dialogs_->question(QString::fromStdString(nx::replaceQuestion(*other)))) return;
+  }
 
   // The one save of the core, as nx-ipar's: built whole before the disk is touched, so a value
   // that cannot be encoded writes nothing, and the file is replaced only once complete.

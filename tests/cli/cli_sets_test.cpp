@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <set>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 #include "cli/cli.h"
 #include "cli/escape.h"
@@ -143,19 +147,92 @@ TEST_F(CliSetsTest, RefusalsAndUsageErrorsWriteNothing) {
   }
 }
 
+#ifndef _WIN32
+// save and report write only onto a regular file the user may write, or a new name; anything
+// else, named directly or through a link, is refused with status 2 and left as it was.
+TEST_F(CliSetsTest, SaveAndReportRefuseTargetsThatAreNoRegularFile) {
+  ::mkfifo(path("pipe.xml").c_str(), 0666);
+  fs::create_directories(dir / "folder.xml");
+  fs::create_symlink(dir / "pipe.xml", dir / "to_pipe.xml");
+  fs::create_symlink(dir / "loop_b.xml", dir / "loop_a.xml");
+  fs::create_symlink(dir / "loop_a.xml", dir / "loop_b.xml");
+  put("ro.xml", "<earlier/>");
+  fs::permissions(dir / "ro.xml",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // A device node of the test's own, never the system's: as root a fault would replace it.
+  const bool device = ::mknod(path("null.xml").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const struct {
+    const char* name;
+    const char* reason;
+  } targets[] = {
+      {"pipe.xml", "it is a pipe (FIFO), not a regular file"},
+      {"to_pipe.xml", "it is a pipe (FIFO), not a regular file"},
+      {"folder.xml", "it is a folder"},
+      {"loop_a.xml", "its symbolic links form a loop"},
+      {"ro.xml", "the file is read-only"},
+      {"null.xml", "it is a device, not a regular file"},
+  };
+  for (const auto& t : targets) {
+    if (!device && std::string(t.name) == "null.xml") continue;
+    const std::string target = path(t.name);
+    const fs::file_type before = fs::symlink_status(target).type();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"save", kDemo, target, "--comment", "named"},
+          std::vector<std::string>{"report", kDemo, "--output", target}}) {
+      Result r = runCli(args);
+      EXPECT_EQ(r.status, 2) << args[0] << " " << t.name;
+      EXPECT_EQ(r.out, "") << args[0] << " " << t.name;
+      EXPECT_EQ(r.err, "The file \"" + target + "\" could not be saved: " + t.reason +
+                           "; nothing was changed.\n")
+          << args[0] << " " << t.name;
+      EXPECT_EQ(fs::symlink_status(target).type(), before) << args[0] << " " << t.name;
+    }
+  }
+  EXPECT_EQ(read(dir / "ro.xml"), "<earlier/>");
+  fs::permissions(dir / "ro.xml", fs::perms::owner_write, fs::perm_options::add);
+}
+#endif
+
+// A name whose extension is replaced may name a file the user never meant: that file is replaced
+// only with --replace, and the refusal names both files.
+TEST_F(CliSetsTest, AnotherFileUnderTheRewrittenNameIsReplacedOnlyWithReplace) {
+  const std::string earlier = "<earlier/>";
+  put("Line_A_v1.xml", earlier);
+  Result refused = runCli({"save", kDemo, path("Line_A_v1.5"), "--comment", "named"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "nx-ipar save: \"" + path("Line_A_v1.5") + "\" would be saved as \"" +
+                             path("Line_A_v1.xml") +
+                             "\", which already exists and is another file; nothing was changed "
+                             "(--replace replaces it)\n");
+  EXPECT_EQ(read(dir / "Line_A_v1.xml"), earlier);
+  EXPECT_EQ(names(), std::set<std::string>{"Line_A_v1.xml"});
+
+  Result replaced = runCli({"save", kDemo, path("Line_A_v1.5"), "--comment", "named", "--replace"});
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_NE(read(dir / "Line_A_v1.xml"), earlier);
+  // A flag takes no value.
+  EXPECT_EQ(runCli({"save", kDemo, path("x.5"), "--comment", "c", "--replace=yes"}).status, 2);
+}
+
 TEST_F(CliSetsTest, TargetNameFollowsTheExtensionRule) {
   fs::create_directories(dir / "old.txt");
   struct Case {
     std::string given;
     std::string written;
+    std::vector<std::string> flags;
   } cases[] = {
-      {path("Set.XML"), path("Set.xml")},
-      {path("Set.txt"), path("Set.xml")},
-      {path("plain"), path("plain.xml")},
-      {path("old.txt/set.txt"), path("old.txt/set.xml")},
+      {path("Set.XML"), path("Set.xml"), {}},
+      // Set.xml exists now and is not the file named: only --replace replaces it.
+      {path("Set.txt"), path("Set.xml"), {"--replace"}},
+      {path("plain"), path("plain.xml"), {}},
+      {path("old.txt/set.txt"), path("old.txt/set.xml"), {}},
+      {path("Line_A_v1.5"), path("Line_A_v1.xml"), {}},
   };
   for (const Case& c : cases) {
-    Result r = runCli({"save", kDemo, c.given, "--comment", "named"});
+    std::vector<std::string> args = {"save", kDemo, c.given, "--comment", "named"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Result r = runCli(args);
     EXPECT_EQ(r.status, 0) << c.given << ": " << r.err;
     EXPECT_EQ(r.out, c.written + "\n");
     EXPECT_TRUE(fs::exists(c.written)) << c.written;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/file_system.h"
 #include "support/temp_folder.h"
 #ifndef _WIN32
 #include "support/hostile_process.h"
@@ -73,7 +79,7 @@ TEST_F(AtomicFileTest, PathsThatCannotBeWrittenLeaveEverythingAsItWas) {
   } cases[] = {
       {dir / "missing" / "set.xml", "No such file or directory"},
       {dir / "plain" / "set.xml", "Not a directory"},
-      {dir / "folder", "Is a directory"},
+      {dir / "folder", "it is a folder"},
   };
   std::set<std::string> before = names();
   for (const Case& c : cases) {
@@ -151,21 +157,59 @@ TEST_F(AtomicFileTest, TemporaryNameTakenTriesAnother) {
 }
 #endif
 
-// A read-only target whose replacement fails: Windows would refuse to remove a temporary file
-// that copied the read-only attribute, so it is created writable and the failed save removes it.
-// (Wine, run as root, replaces read-only files; the refusal itself shows only on real Windows.)
-TEST_F(AtomicFileTest, FailedReplaceOfAReadOnlyTargetLeavesNoTemporaryFile) {
+// A read-only file is refused before anything is written, as Windows refuses it, also for a
+// process that the system would let replace it (root, or Wine run as root).
+TEST_F(AtomicFileTest, ReadOnlyTargetIsRefusedAndKept) {
   fs::path target = dir / "set.xml";
   put(target.string(), "old");
   fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  EXPECT_THROW(writeFileAtomically(target.string(), "new",
-                                   [](FileStep s) { return s == FileStep::Replace ? EACCES : 0; }),
-               FileError);
+  try {
+    writeFileAtomically(target.string(), "new");
+    ADD_FAILURE() << "a read-only file was replaced";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "The file \"" + target.string() +
+                                         "\" could not be saved: the file is read-only; nothing "
+                                         "was changed");
+  }
   EXPECT_EQ(read(target), "old");
   EXPECT_EQ(names(), std::set<std::string>{"set.xml"});
   fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
 }
+
+#ifdef _WIN32
+// Windows' own kinds of file that are no document: devices by their reserved names, a named pipe
+// and a folder; each is refused and stays what it was.
+TEST_F(AtomicFileTest, DevicesPipesAndFoldersAreRefused) {
+  const std::wstring pipeName =
+      L"\\\\.\\pipe\\nx_atomic_test_" + std::to_wstring(GetCurrentProcessId());
+  HANDLE pipe =
+      CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 4, 0, 0, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  fs::create_directories(dir / "folder");
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"NUL", "it is a device, not a regular file"},
+      {(dir / "CON").string(), "it is a device, not a regular file"},
+      {std::string(pipeName.begin(), pipeName.end()), "it is a pipe (FIFO), not a regular file"},
+      {(dir / "folder").string(), "it is a folder"},
+  };
+  for (const auto& c : cases) {
+    try {
+      writeFileAtomically(c.path, "new");
+      ADD_FAILURE() << c.path << " was written";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), "The file \"" + c.path + "\" could not be saved: " +
+                                           c.reason + "; nothing was changed");
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  EXPECT_EQ(names(), std::set<std::string>{"folder"});
+  CloseHandle(pipe);
+}
+#endif
 
 // Names a user types are UTF-8 in the core; every system call must see the same name.
 TEST_F(AtomicFileTest, NonAsciiNamesAreWrittenUnderTheirOwnName) {
@@ -220,6 +264,87 @@ TEST_F(AtomicFileTest, SavingOntoALinkReplacesTheFileItPointsTo) {
   writeFileAtomically((dir / "chain.xml").string(), "through two");
   EXPECT_EQ(read(dir / "real" / "set.xml"), "through two");
   EXPECT_TRUE(fs::is_symlink(dir / "chain.xml"));
+}
+
+// Only a regular file or a new name is ever replaced; anything else, named directly or reached
+// through a link, is refused with its reason and left exactly as it was.
+TEST_F(AtomicFileTest, TargetsThatAreNoRegularFileAreRefusedAndKept) {
+  ::mkfifo((dir / "fifo").c_str(), 0666);
+  fs::create_directories(dir / "folder");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir / "sock").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // A device of its own, so that a fault here can never replace the system's /dev/null.
+  const bool device = ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  fs::create_symlink(dir / "loop_b", dir / "loop_a");
+  fs::create_symlink(dir / "loop_a", dir / "loop_b");
+  for (const char* name : {"fifo", "folder", "sock", "null"})
+    fs::create_symlink(dir / name, dir / (std::string("to_") + name));
+
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"fifo", "it is a pipe (FIFO), not a regular file"},
+      {"to_fifo", "it is a pipe (FIFO), not a regular file"},
+      {"folder", "it is a folder"},
+      {"to_folder", "it is a folder"},
+      {"sock", "it is a socket, not a regular file"},
+      {"to_sock", "it is a socket, not a regular file"},
+      {"null", "it is a device, not a regular file"},
+      {"to_null", "it is a device, not a regular file"},
+      {"loop_a", "its symbolic links form a loop"},
+  };
+  auto kindOf = [](const fs::path& p) { return fs::symlink_status(p).type(); };
+  for (const Case& c : cases) {
+    if (!device && std::string(c.name).find("null") != std::string::npos) continue;
+    const fs::path target = dir / c.name;
+    const fs::file_type before = kindOf(target);
+    const std::set<std::string> listed = names();
+    try {
+      writeFileAtomically(target.string(), "new");
+      ADD_FAILURE() << c.name << " was written";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), "The file \"" + target.string() + "\" could not be saved: " +
+                                           c.reason + "; nothing was changed");
+    }
+    EXPECT_EQ(kindOf(target), before) << c.name;
+    EXPECT_EQ(names(), listed) << c.name;
+  }
+  EXPECT_EQ(fs::read_symlink(dir / "loop_a"), dir / "loop_b");
+  EXPECT_EQ(fs::read_symlink(dir / "loop_b"), dir / "loop_a");
+  // The system's own device is recognised too, without anything being written.
+  EXPECT_EQ(nx::fs::saveTargetOf("/dev/null").kind, nx::fs::TargetKind::Device);
+  ::close(sock);
+}
+
+// A file the user may not write is refused, though the folder would let the rename replace it.
+TEST_F(AtomicFileTest, FileTheUserMayNotWriteIsRefusedInAFolderAnyoneMayWrite) {
+  fs::path target = dir / "set.xml";
+  put(target.string(), "old");
+  fs::permissions(dir, fs::perms::all);
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+  auto attempt = [&]() -> std::string {
+    try {
+      writeFileAtomically(target.string(), "new");
+      return "saved";
+    } catch (const FileError& e) {
+      return e.what();
+    }
+  };
+  std::optional<std::string> said;
+  if (::geteuid() == 0) said = test::runWithoutRoot(attempt);
+  fs::permissions(dir, fs::perms::owner_all);
+  if (!said) GTEST_SKIP() << "needs root to own the file and an unprivileged child to save it";
+  EXPECT_EQ(*said, "The file \"" + target.string() +
+                       "\" could not be saved: the file is read-only; nothing was changed");
+  EXPECT_EQ(read(target), "old");
+  EXPECT_EQ(names(), std::set<std::string>{"set.xml"});
 }
 
 // The temporary name is short and not built from the target's: a name at the system's limit

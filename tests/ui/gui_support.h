@@ -34,7 +34,7 @@ inline QApplication& guiApp() {
 // user who cancels.
 class ScriptedDialogs : public ui::Dialogs {
  public:
-  enum Kind { Plain, Information, Error, DefaultError, Dialog };
+  enum Kind { Plain, Information, Error, DefaultError, Dialog, Question };
   struct Shown {
     Kind kind;
     QString text;
@@ -45,6 +45,14 @@ class ScriptedDialogs : public ui::Dialogs {
   void information(const QString& text) override { shown.push_back({Information, text}); }
   void error(const QString& text) override { shown.push_back({Error, text}); }
   void defaultError(const QString& text) override { shown.push_back({DefaultError, text}); }
+  // An empty queue answers No.
+  bool question(const QString& text) override {
+    shown.push_back({Question, text});
+    if (questionAnswers.empty()) return false;
+    const bool yes = questionAnswers.front();
+    questionAnswers.pop_front();
+    return yes;
+  }
   QString getOpenFileName(const QString& caption, const QString& folder,
                           const QString& filter) override {
     openCalls.push_back({caption, folder, filter});
@@ -86,6 +94,7 @@ class ScriptedDialogs : public ui::Dialogs {
   std::deque<QString> saveAnswers;
   // A null QString answers as a user who cancels; QString("") as one who enters nothing.
   std::deque<QString> inputAnswers;
+  std::deque<bool> questionAnswers;
 
  private:
   static QString take(std::deque<QString>& queue) {
@@ -97,7 +106,8 @@ class ScriptedDialogs : public ui::Dialogs {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const ScriptedDialogs::Shown& shown) {
-  static const char* kinds[] = {"plain", "information", "error", "default error", "dialog"};
+  static const char* kinds[] = {"plain",         "information", "error",
+                                "default error", "dialog",      "question"};
   return out << kinds[shown.kind] << " \"" << shown.text.toStdString() << "\"";
 }
 

@@ -2,6 +2,7 @@
 // dialog.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -642,25 +643,54 @@ TEST_F(FileDialogTest, FiltersShowTheirDescriptionAlone) {
   EXPECT_TRUE(dialogs->shown.empty()) << dialogs->shown.front();
 }
 
-TEST_F(FileDialogTest, SaveReplacesAnExistingFileWithoutAsking) {
+// The chosen file is replaced without asking, whatever spelling of its name was typed. A file
+// that only the new extension names ("Set.txt" is saved as "Set.xml") is another file the user
+// never picked: the window asks first, and No changes nothing.
+TEST_F(FileDialogTest, SaveReplacesTheChosenFileAndAsksBeforeReplacingAnother) {
   write("template.xml", nx::test::templateXml(kParams));
   whenFileDialogShown([](QFileDialog& dialog) { choose(dialog, "template.xml"); });
   trigger("Vorlageoeffnen");
   ASSERT_EQ(grid()->rowCount(), 5);
   const QString target = dir.filePath("Set.xml");
-  for (const QString typed : {"Set.xml", "Set", "Set.XML", "Set.txt"}) {
+#ifdef _WIN32
+  const bool caseIsAnotherFile = false;  // Set.XML is the chosen Set.xml itself
+#else
+  const bool caseIsAnotherFile = true;
+#endif
+  const struct {
+    QString typed;
+    bool asks;
+    bool yes;
+  } cases[] = {
+      {"Set.xml", false, false},
+      {"Set", false, false},
+      {"Set.XML", caseIsAnotherFile, true},
+      {"Set.XML", caseIsAnotherFile, false},
+      {"Set.txt", true, true},
+      {"Set.txt", true, false},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.typed.toStdString() + (c.yes ? ", Yes" : ", No");
     write("Set.xml", "<earlier/>");
-    whenFileDialogShown([&](QFileDialog& dialog) { choose(dialog, typed); });
-    dialogs->inputAnswers.push_back("typed as " + typed);
+    whenFileDialogShown([&](QFileDialog& dialog) { choose(dialog, c.typed); });
+    dialogs->inputAnswers.push_back("typed as " + c.typed);
+    dialogs->questionAnswers = {c.yes};
+    dialogs->shown.clear();
     trigger("Parametersatzspeichern1");
-    EXPECT_TRUE(asked.isEmpty()) << typed.toStdString() << ": " << asked.join(" | ").toStdString();
-    EXPECT_TRUE(read(target).contains("<COMMENT>typed as " + typed.toUtf8() + "</COMMENT>"))
-        << typed.toStdString();
-    EXPECT_EQ(status(), "Template: template.xml  /  Parameter set: Set.xml") << typed.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList({"Set*"}), QStringList{"Set.xml"}) << typed.toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << what << ": " << asked.join(" | ").toStdString();
+    const std::vector<Shown> question = {
+        {ScriptedDialogs::Question, "Set.xml already exists. Replace it?"}};
+    EXPECT_EQ(dialogs->shown, c.asks ? question : std::vector<Shown>{}) << what;
+    const bool replaced = !c.asks || c.yes;
+    EXPECT_EQ(read(target).contains("<COMMENT>typed as " + c.typed.toUtf8() + "</COMMENT>"),
+              replaced)
+        << what;
+    if (!replaced) {
+      EXPECT_EQ(read(target), "<earlier/>") << what;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"Set*"}), QStringList{"Set.xml"}) << what;
     asked.clear();
   }
-  EXPECT_TRUE(dialogs->shown.empty()) << dialogs->shown.front();
 }
 
 // The real description dialog, answered by keys while it runs.
@@ -791,6 +821,27 @@ TEST_F(ParameterSetTest, SaveFailingAtEachFileStepThroughTheMenuKeepsTheEarlierS
   save("later", target);
   EXPECT_NE(read(target), earlier);
   EXPECT_EQ(listing(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's save writes only onto a regular file or a new name: a FIFO chosen in the dialog
+// is refused in the default error box and stays a FIFO, and the window still names no set.
+TEST_F(ParameterSetTest, SaveOntoAFifoIsRefusedAndTheFifoKept) {
+  const QString fifo = dir.filePath("pipe.xml");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0666), 0);
+  const QString statusBefore = status();
+  save("a description", fifo);
+  EXPECT_EQ(dialogs->shown,
+            (std::vector<Shown>{{ScriptedDialogs::DefaultError,
+                                 "The file \"" + fifo +
+                                     "\" could not be saved: it is a pipe (FIFO), not a regular "
+                                     "file; nothing was changed."}}));
+  EXPECT_EQ(status(), statusBefore);
+  EXPECT_EQ(comment(), "-");
+  EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
 
 }  // namespace
