@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <utility>
@@ -103,6 +104,13 @@ TEST_F(SetFindingsTest, EachFindingFailsVerifyGoesToStderrOfCrcAndIsMarkedInTheR
         "set entry \"Bogus\": no row of the template has this name"},
        0,
        ""},
+      {"unknown name twice",
+       {{"Bogus", "1"}, {"Bogus", "2"}, clean[2], clean[3], clean[4], clean[5]},
+       {"row 1 (Gain): not in the set", "row 2 (Muting): not in the set",
+        "set entry \"Bogus\": no row of the template has this name",
+        "set entry \"Bogus\": entry appears 2 times in the set"},
+       0,
+       ""},
       {"entry left out", with(2, {"!--", ""}), {"row 3 (Ratio): not in the set"}, 0, ""},
       {"repeated name",
        with(1, {"Gain", "7"}),
@@ -173,9 +181,9 @@ TEST_F(SetFindingsTest, EachFindingFailsVerifyGoesToStderrOfCrcAndIsMarkedInTheR
     CliResult crc = runCli({"crc", tpl, "--set", set});
     EXPECT_EQ(crc.status, kOk);
     EXPECT_EQ(crc.out, crcLine);
-    // After the program's own message for a name it cannot match.
+    // After the program's own messages for names it cannot match.
     std::string crcErr = crc.err;
-    if (crcErr.rfind("The Parameters ", 0) == 0) crcErr.erase(0, crcErr.find('\n') + 1);
+    while (crcErr.rfind("The Parameters ", 0) == 0) crcErr.erase(0, crcErr.find('\n') + 1);
     EXPECT_EQ(crcErr, expected);
 
     CliResult report = runCli({"report", tpl, "--set", set});
@@ -251,6 +259,19 @@ TEST_F(SetFindingsTest, SetSavedOverATemplateThatRepeatsANameIsNotARepeat) {
   CliResult verified = runCli({"verify", path("saved.xml"), "--template", shared});
   EXPECT_EQ(verified.status, kMismatch);
   EXPECT_EQ(verified.out, "row 1 (P): not in the set\n");
+}
+
+// A field the access rules cannot read ends no command that printed a CRC before: it is a finding.
+TEST_F(SetFindingsTest, UnreadableEnableIsAFindingAndCrcStillPrints) {
+  std::string odd =
+      put("odd.xml",
+          templateXml({{"A", "INT", "1", "0", "9"}, {"B", "INT", "1", "0", "9", "<x>Yes</x>"}}));
+  put("set.xml", setXml("0", {{"A", "1"}, {"B", "2"}}));
+  CliResult crc = runCli({"crc", odd, "--set", path("set.xml")});
+  EXPECT_EQ(crc.status, kOk) << crc.err;
+  EXPECT_TRUE(std::regex_match(crc.out, std::regex("[0-9]+\n"))) << crc.out;
+  EXPECT_EQ(crc.err.rfind("row 2 (B): the template's ENABLE cannot be read: ", 0), 0u) << crc.err;
+  EXPECT_EQ(std::count(crc.err.begin(), crc.err.end(), '\n'), 1) << crc.err;
 }
 
 // The examples are clean: whoever follows the README sees OK.
