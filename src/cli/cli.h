@@ -14,8 +14,8 @@ namespace nx::cli {
 
 // Exit statuses of nx-ipar.
 inline constexpr int kOk = 0;
-inline constexpr int kMismatch =
-    1;  // verify: CRCs differ or findings; check: errors; diff: values differ
+// verify: the CRCs differ or the set has findings; check: errors; diff: the values differ.
+inline constexpr int kMismatch = 1;
 inline constexpr int kFailed = 2;  // a refusal, an error, or a usage error
 
 // Runs nx-ipar with its arguments (argv[0] excluded). Never throws.
