@@ -14,8 +14,9 @@ namespace nx::cli {
 
 // Exit statuses of nx-ipar.
 inline constexpr int kOk = 0;
-inline constexpr int kMismatch = 1;  // verify: CRCs differ; check: errors; diff: values differ
-inline constexpr int kFailed = 2;    // a refusal, an error, or a usage error
+// verify: the CRCs differ or the set has findings; check: errors; diff: the values differ.
+inline constexpr int kMismatch = 1;
+inline constexpr int kFailed = 2;  // a refusal, an error, or a usage error
 
 // Runs nx-ipar with its arguments (argv[0] excluded). Never throws.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
@@ -70,7 +71,8 @@ int commandCrc(const std::vector<std::string>& args, std::ostream& out, std::ost
 int commandBytes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // save TEMPLATE OUT --comment TEXT [--set SET] [--value NAME=TEXT]... [--replace]
 int commandSave(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// verify SET --template TEMPLATE: kOk when the stored CRC is the computed one, else kMismatch.
+// verify SET --template TEMPLATE: kOk when the stored CRC is the computed one and the set has no
+// findings, else kMismatch.
 int commandVerify(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // check: exits kOk without errors, kMismatch with errors, kFailed when the template is refused.
 int commandCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

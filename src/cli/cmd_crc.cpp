@@ -1,8 +1,11 @@
+#include <clocale>
 #include <ostream>
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/escape.h"
 #include "commands/encoding.h"
+#include "commands/set_findings.h"
 
 namespace nx::cli {
 
@@ -25,6 +28,10 @@ int commandCrc(const std::vector<std::string>& args, std::ostream& out, std::ost
   StderrMessages messages(err);
   openTemplateAndSet(state, grid, messages, parsed->positional[0], parsed->option("set"));
   uint32_t crc = generateCrc(state, grid);
+  // The CRC stays the one line on stdout that scripts read; what is wrong with the set goes with
+  // the other messages.
+  for (const SetFinding& finding : setFindings(state, grid, std::localeconv()->decimal_point))
+    err << escapeControls(findingLine(finding)) << '\n';
   out << crcText(crc, format == "hex") << '\n';
   return kOk;
 }

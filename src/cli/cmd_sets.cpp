@@ -8,6 +8,7 @@
 #include "commands/cell_rules.h"
 #include "commands/encoding.h"
 #include "commands/parameter_set_writer.h"
+#include "commands/set_findings.h"
 #include "commands/values_record.h"
 #include "model/template_reader.h"
 
@@ -124,11 +125,13 @@ int commandVerify(const std::vector<std::string>& args, std::ostream& out, std::
     return kFailed;
   }
   uint32_t computed = generateCrc(state, grid);
-  if (computed == *stored) {
+  std::vector<SetFinding> findings = setFindings(state, grid, std::localeconv()->decimal_point);
+  if (computed == *stored && findings.empty()) {
     out << "OK " << computed << '\n';
     return kOk;
   }
-  out << "MISMATCH stored " << *stored << " computed " << computed << '\n';
+  if (computed != *stored) out << "MISMATCH stored " << *stored << " computed " << computed << '\n';
+  for (const SetFinding& finding : findings) out << escapeControls(findingLine(finding)) << '\n';
   return kMismatch;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/report.h"
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,6 +57,7 @@ ReportFacts collectReport(const std::string& templatePath,
   if (setPath) {
     facts.description = Read_Comment(state);
     facts.storedCrcText = state.XMLDocument_Parameter.root().child("CRC").child("VALUE").text();
+    facts.findings = setFindings(state, grid, std::localeconv()->decimal_point);
   }
   facts.templateFile = recordedFile(templatePath, templateBefore);
   if (setPath) facts.setFile = recordedFile(*setPath, setBefore);

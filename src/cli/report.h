@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/set_findings.h"
 #include "commands/values_record.h"
 #include "model/value_grid.h"
 
@@ -23,18 +24,20 @@ struct ReportFacts {
   std::string description;
   std::string storedCrcText;
   ValuesRecord values;
+  // With a set only: what makes it no set the program would have saved (see setFindings).
+  std::vector<SetFinding> findings;
   std::string madeAt;    // local date and time, ISO 8601
   std::string producer;  // the program and version that made the record
 };
 
 // Opens the template and lays the set over it as crc and bytes do (the same calls, the same
-// refusals and errors, non-ending messages to `messages`), records the values and hashes both
-// files. Throws Refusal, nx::Error, and nx::Error when a file changed while it was read.
-// madeAt and producer are left empty.
+// refusals and errors, non-ending messages to `messages`), records the values and the set's
+// findings and hashes both files. Throws Refusal, nx::Error, and nx::Error when a file changed
+// while it was read. madeAt and producer are left empty.
 ReportFacts collectReport(const std::string& templatePath,
                           const std::optional<std::string>& setPath, Messages& messages);
 
-// True when a set was given and its stored CRC is a CRC equal to the computed one.
+// True when a set was given and its stored CRC is a CRC equal to the computed one; findings aside.
 bool storedCrcMatches(const ReportFacts& facts);
 
 // The record as one HTML page that is also well-formed XML: styles inline, nothing fetched,

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "cli/escape.h"
 #include "cli/report.h"
@@ -26,10 +27,12 @@ table.facts th { width: 38mm; }
 .verdict { font-size: 14pt; font-weight: bold; padding: 2mm 4mm; margin: 3mm 0; border: 1mm solid; }
 .verdict.matches { border-color: #2a7a2a; color: #1d5e1d; background: #e8f5e8; }
 .verdict.mismatch { border-color: #b00000; color: #fff; background: #c00000; font-size: 18pt; }
+.verdict.findings { border-color: #b00000; color: #8a0000; background: #fff0d8; }
 table.rows { width: 100%; font-size: 8.5pt; }
 table.rows thead { display: table-header-group; }
 table.rows tr { break-inside: avoid; page-break-inside: avoid; }
 tr.unreached td.value { background: #ffc8c8; }
+tr.finding td.value { background: #ffe0a0; }
 .mark { font-weight: bold; }
 table.check { width: 100%; margin-top: 2mm; break-inside: avoid; page-break-inside: avoid; }
 table.check th { width: 33%; }
@@ -63,6 +66,10 @@ std::string fileFact(const RecordedFile& file) {
          "</span><br/><span class=\"hash\">SHA-256 " + file.sha256 + "</span>";
 }
 
+std::string countOf(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 void crcSection(std::string& page, const ReportFacts& facts) {
   const uint32_t crc = facts.values.crc;
   page +=
@@ -86,39 +93,75 @@ void crcSection(std::string& page, const ReportFacts& facts) {
     page +=
         "<p id=\"verdict\">No parameter set was given: the values are the template's defaults "
         "and there is no stored CRC to compare.</p>\n";
-  } else if (storedCrcMatches(facts)) {
+    return;
+  }
+  const std::string findings = countOf(facts.findings.size(), "finding", "findings");
+  if (storedCrcMatches(facts) && facts.findings.empty()) {
     page +=
         "<p class=\"verdict matches\" id=\"verdict\">The stored CRC matches the CRC computed "
         "now.</p>\n";
+  } else if (storedCrcMatches(facts)) {
+    // A matching CRC only says the values were not changed since; it does not say the program
+    // would have stored them.
+    page +=
+        "<p class=\"verdict findings\" id=\"verdict\">The stored CRC matches the CRC "
+        "computed now, but the parameter set has " +
+        findings + ": it is not a set the program would have saved as it stands.</p>\n";
   } else {
     page +=
         "<p class=\"verdict mismatch\" id=\"verdict\">The stored CRC does NOT match the CRC "
-        "computed now from the values below.</p>\n";
+        "computed now from the values below.";
+    if (!facts.findings.empty()) page += " The parameter set also has " + findings + ".";
+    page += "</p>\n";
   }
+  if (facts.findings.empty()) return;
+  // The lines verify prints: a blank or line break in a value shows as its escape, not as
+  // nothing.
+  page += "<ul class=\"findings\" id=\"findings\">\n";
+  for (const SetFinding& f : facts.findings)
+    page += "<li class=\"text\">" + htmlText(escapeControls(findingLine(f))) + "</li>\n";
+  page += "</ul>\n";
 }
 
 void rowsSection(std::string& page, const ReportFacts& facts) {
-  size_t changed = 0, unreached = 0;
+  size_t changed = 0, unreached = 0, marked = 0;
   for (const RecordRow& r : facts.values.rows) {
     changed += r.differsFromDefault() ? 1 : 0;
     unreached += r.reached ? 0 : 1;
   }
+  // The findings of each row beside its value; "not in the set" has its own mark already.
+  std::vector<std::vector<const SetFinding*>> marks(facts.values.rows.size() + 1);
+  for (const SetFinding& f : facts.findings) {
+    if (f.row < 1 || static_cast<size_t>(f.row) >= marks.size()) continue;
+    if (f.kind == SetFinding::Kind::NotReached) continue;
+    std::vector<const SetFinding*>& of = marks[static_cast<size_t>(f.row)];
+    marked += of.empty() ? 1 : 0;
+    of.push_back(&f);
+  }
   page += "<h2>Parameters</h2>\n<p>" + std::to_string(facts.values.rows.size()) +
           " rows in grid order; " + std::to_string(changed) + " differ from the template's default";
   if (facts.setFile) page += "; " + std::to_string(unreached) + " not reached by the parameter set";
+  if (marked > 0) page += "; " + countOf(marked, "row", "rows") + " marked with findings";
   page += ".</p>\n";
   page +=
       "<table class=\"rows\" id=\"rows\">\n<thead><tr><th>Row</th><th>Name</th><th>Caption</th>"
       "<th>TYPE</th><th>Value</th><th>Bytes (hex)</th><th>MIN</th><th>MAX</th><th>Access</th>"
       "<th>Default</th><th>Differs from default</th></tr></thead>\n<tbody>\n";
   for (const RecordRow& r : facts.values.rows) {
-    page += r.reached ? "<tr>" : "<tr class=\"unreached\">";
+    const std::vector<const SetFinding*>& rowMarks = marks[static_cast<size_t>(r.row)];
+    if (r.reached) {
+      page += rowMarks.empty() ? "<tr>" : "<tr class=\"finding\">";
+    } else {
+      page += rowMarks.empty() ? "<tr class=\"unreached\">" : "<tr class=\"unreached finding\">";
+    }
     page += "<td>" + std::to_string(r.row) + "</td>";
     page += "<td class=\"text\">" + htmlText(r.name) + "</td>";
     page += "<td class=\"text\">" + htmlText(r.caption) + "</td>";
     page += "<td class=\"text\">" + shown(r.type) + "</td>";
     page += "<td class=\"text value\">" + shown(r.value);
     if (!r.reached) page += "<br/><span class=\"mark\">not in the parameter set</span>";
+    for (const SetFinding* f : rowMarks)
+      page += "<br/><span class=\"mark finding\">" + htmlText(escapeControls(f->text)) + "</span>";
     page += "</td>";
     if (r.bytes.empty()) {
       page += "<td class=\"bytes none\">no bytes</td>";

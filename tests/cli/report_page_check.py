@@ -70,6 +70,15 @@ def check_report(label, template, set_file=None, output=None):
               f"{by_id(page, 'crc-stored-dec')} != {stored}")
         verdict = by_id(page, "verdict")
         check(label + " verdict", ("does NOT match" in verdict) == (stored != crc), verdict)
+        # The page lists the findings verify prints, as a parser reads them back.
+        done = subprocess.run([NX_IPAR, "verify", set_file, "--template", template],
+                              capture_output=True)
+        lines = [line for line in done.stdout.decode("utf-8").splitlines()
+                 if not line.startswith(("OK ", "MISMATCH "))]
+        listed = ["".join(li.itertext()) for li in page.xpath('//ul[@id="findings"]/li')]
+        check(label + " findings", listed == lines, f"{listed!r} != {lines!r}")
+        check(label + " verdict names the findings",
+              ("finding" in verdict) == bool(lines), verdict)
 
 
 sensor = os.path.join(EXAMPLES, "Sensor_LittleEndian.xml")
@@ -97,6 +106,19 @@ with tempfile.TemporaryDirectory() as folder:
                 '<P><VALUE>-3</VALUE></P><Q><VALUE>&lt;/td&gt;</VALUE></Q>'
                 '</PARAMETER></IPAR_CRC>')
     check_report("hostile texts", hostile, hostile_set)
+
+    # A set with findings and the CRC of its values: the verdict says matches, but not alone.
+    findings_set = os.path.join(folder, "findings.xml")
+    with open(gate, encoding="utf-8") as f:
+        text = f.read()
+    with open(findings_set, "w", encoding="utf-8") as f:
+        f.write(text.replace("<VALUE>4</VALUE>", "<VALUE>300</VALUE>")
+                .replace("Location>", "Place>"))
+    crc = run("crc", sensor, "--set", findings_set).strip()
+    with open(findings_set, "w", encoding="utf-8") as f:
+        f.write(text.replace("<VALUE>4</VALUE>", "<VALUE>300</VALUE>")
+                .replace("Location>", "Place>").replace("3356800714", crc))
+    check_report("set with findings", sensor, findings_set)
 
     # diff --format json parses, and its CRCs are those of crc.
     base = os.path.join(folder, "base.xml")
