@@ -135,15 +135,16 @@ else
   log "googletest: cached ($gtest)"
 fi
 
-# Only what the program uses: no OpenGL (the widgets paint in software), no network, SQL, D-Bus,
-# printing or image plugins; tablet support is off because Debian's source has no wintab header.
+# Only what the program uses, and Qt Test for the window tests run under Wine: no OpenGL (the
+# widgets paint in software), no network, SQL, D-Bus, printing or image plugins; tablet support is
+# off because Debian's source has no wintab header.
 qt=$(build_cmake_package qt6-base . -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake -DBUILD_SHARED_LIBS=OFF \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
   -DQT_FEATURE_opengl=OFF -DINPUT_opengl=no -DQT_FEATURE_vulkan=OFF -DQT_FEATURE_direct2d=OFF \
   -DQT_FEATURE_directwrite3=OFF -DQT_FEATURE_tabletevent=OFF \
   -DQT_FEATURE_network=OFF -DQT_FEATURE_sql=OFF -DQT_FEATURE_dbus=OFF -DQT_FEATURE_xml=OFF \
-  -DQT_FEATURE_printsupport=OFF -DQT_FEATURE_concurrent=OFF -DQT_FEATURE_testlib=OFF \
+  -DQT_FEATURE_printsupport=OFF -DQT_FEATURE_concurrent=OFF -DQT_FEATURE_testlib=ON \
   -DQT_FEATURE_jpeg=OFF -DQT_FEATURE_imageformatplugin=OFF -DQT_FEATURE_freetype=OFF \
   -DQT_FEATURE_fontconfig=OFF -DQT_FEATURE_sql_sqlite=OFF -DQT_FEATURE_system_zlib=OFF \
   -DQT_FEATURE_system_pcre2=OFF -DQT_FEATURE_system_png=OFF -DQT_FEATURE_system_harfbuzz=OFF \

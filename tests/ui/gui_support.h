@@ -19,10 +19,13 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace nx::test {
 
-// The one application object of a GUI test executable, on the offscreen platform. It is never
+// The one application object of a GUI test executable, offscreen on Linux. It is never
 // destroyed: at exit Qt's own globals may already be gone.
 inline QApplication& guiApp() {
+#ifndef _WIN32
+  // The Windows build has only the system's own platform and runs its tests in a real window.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
   static int argc = 1;
   static char name[] = "nx_ui_test";
   static char* argv[] = {name, nullptr};

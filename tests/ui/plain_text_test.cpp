@@ -21,6 +21,13 @@ namespace {
 using nx::test::Param;
 
 const std::string kMarkup = "<b>x</b>";
+// A file name holds no "/", so its markup is an opening tag alone, markup all the same. Windows
+// allows no "<" in a file name at all.
+#ifdef _WIN32
+const QString kFilePrefix = "";
+#else
+const QString kFilePrefix = "<b>";
+#endif
 const std::string kEscaped = "&lt;b&gt;x&lt;/b&gt;";
 
 // True when `label` lays its text out as rich text.
@@ -50,8 +57,7 @@ TEST_F(PlainTextTest, DocumentTextsAndFileNamesInTheWindowAreNeverMarkup) {
   };
   std::string xml = nx::test::templateXml(params);
   xml.replace(xml.find("<DEVICE>Dev</DEVICE>"), 20, "<DEVICE>" + kEscaped + "</DEVICE>");
-  // A file name holds no "/", so its markup is an opening tag alone, which is markup all the same.
-  openTemplate(write("<b>template.xml", xml));
+  openTemplate(write(kFilePrefix + "template.xml", xml));
   ASSERT_TRUE(state().XMLDocument_Vorlage.active());
 
   // The default error box quotes the cell value.
@@ -68,7 +74,7 @@ TEST_F(PlainTextTest, DocumentTextsAndFileNamesInTheWindowAreNeverMarkup) {
       kEscaped +
       "</COMMENT></CRC><PARAMETER><Count><VALUE>1</VALUE></Count>"
       "<Level><VALUE>2</VALUE></Level></PARAMETER></IPAR_CRC>";
-  dialogs->openAnswers.push_back(write("<b>set.xml", set));
+  dialogs->openAnswers.push_back(write(kFilePrefix + "set.xml", set));
   trigger("Parametersatzoeffnen");
   ASSERT_TRUE(dialogs->shown.empty()) << dialogs->shown.front();
 
@@ -84,9 +90,10 @@ TEST_F(PlainTextTest, DocumentTextsAndFileNamesInTheWindowAreNeverMarkup) {
 
   const QString markup = QString::fromStdString(kMarkup);
   EXPECT_EQ(comment(), markup);
-  EXPECT_EQ(status(), "Template: <b>template.xml  /  Parameter set: <b>set.xml");
+  EXPECT_EQ(status(), "Template: " + kFilePrefix +
+                          "template.xml  /  Parameter set: " + kFilePrefix + "set.xml");
   const std::vector<QLabel*> labels = labelsHolding("<b>");
-  EXPECT_GE(labels.size(), 2u) << "the description and the status bar";
+  EXPECT_GE(labels.size(), kFilePrefix.isEmpty() ? 1u : 2u) << "the description, the status bar";
   for (const QLabel* label : labels)
     EXPECT_FALSE(showsMarkup(*label)) << label->objectName().toStdString();
   // Every label of the window and the balloon, whatever it holds now, since any may show a

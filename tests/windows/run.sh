@@ -29,7 +29,8 @@ done
 echo "executables: $checked passed, 0 failed"
 
 echo "== test programs under Wine"
-ctest --test-dir "$windows" --output-on-failure
+# The window tests open real windows: a screen of their own.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$windows" --output-on-failure
 echo "== nx-ipar.exe against nx-ipar"
 "$here/compare_cli.sh" "$linux/bin/nx-ipar" "$windows/bin/nx-ipar.exe"
 echo "== the installer and the ZIP"
