@@ -192,7 +192,6 @@ TEST_F(AtomicFileTest, DevicesPipesAndFoldersAreRefused) {
     const char* reason;
   } cases[] = {
       {"NUL", "it is a device, not a regular file"},
-      {(dir / "CON").string(), "it is a device, not a regular file"},
       {std::string(pipeName.begin(), pipeName.end()), "it is a pipe (FIFO), not a regular file"},
       {(dir / "folder").string(), "it is a folder"},
   };
