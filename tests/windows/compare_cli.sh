@@ -95,5 +95,33 @@ mkdir -p "$work/Größe"
 cp "$sensor" "$work/Größe/Vorlage_ä.xml"
 same "crc through a non-ASCII path" crc "$work/Größe/Vorlage_ä.xml"
 
+# Writes go only onto a regular file the user may write or a new name: a device, a folder and a
+# read-only file are refused with status 2 and left as they were; a file that only the .xml rule
+# names is replaced only with --replace.
+refused() {  # label, expected words of the message, arguments of nx-ipar.exe
+  local label=$1 words=$2
+  shift 2
+  wine "$windows" "$@" >"$work/wout" 2>"$work/werr"
+  local status=$?
+  checks=$((checks + 1))
+  [ "$status" -eq 2 ] || fail "$label: status $status, not 2"
+  grep -q "$words" "$work/werr" || fail "$label: message [$(cat "$work/werr")]"
+}
+demo=$root/examples/Demo_unit.xml
+refused "report onto NUL" "it is a device" report "$demo" --output NUL
+mkdir -p "$work/folder.xml"
+refused "save onto a folder" "it is a folder" save "$demo" "$work/folder.xml" --comment "folder"
+[ -d "$work/folder.xml" ] || fail "the folder was replaced"
+echo "<earlier/>" >"$work/readonly.xml"
+chmod a-w "$work/readonly.xml"
+refused "save onto a read-only file" "read-only" save "$demo" "$work/readonly.xml" --comment "ro"
+[ "$(cat "$work/readonly.xml")" = "<earlier/>" ] || fail "the read-only file was replaced"
+echo "<earlier/>" >"$work/Line_A_v1.xml"
+same "save onto another file the .xml rule names" save "$demo" "$work/Line_A_v1.5" --comment "x"
+[ "$(cat "$work/Line_A_v1.xml")" = "<earlier/>" ] || fail "Line_A_v1.xml was replaced unasked"
+wine "$windows" save "$demo" "$work/Line_A_v1.5" --comment "x" --replace >/dev/null 2>&1 ||
+  fail "--replace did not replace Line_A_v1.xml"
+checks=$((checks + 1))
+
 echo "compare_cli: $((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
