@@ -19,13 +19,14 @@ enum class OpenOutcome {
 // The plain message of a refusal; "" for Opened.
 const char* refusalMessage(OpenOutcome outcome);
 
-// Steps 3–6 of "Open XML template": closes any open template, loads `path` (XmlLoadError passes
-// through), runs the vendor and template-marker tests and sets VORLAGEKNOTEN. A refused file is
-// closed again.
+// Opens `path` as the template: closes any open template, loads the file (XmlLoadError passes
+// through), tests its vendor and its template marker and sets VORLAGEKNOTEN. A refused file is
+// closed again. The grid, the caption and the status bar are the caller's to fill.
 OpenOutcome openTemplateDocument(ProgramState& state, const std::string& path);
 
-// Steps 4–7 of "Open parameter set": loads `path` into XMLDocument_Parameter, then the vendor,
-// count and template tests. A refused file stays loaded. Expects an open template.
+// Opens `path` as the parameter set: loads it into XMLDocument_Parameter, then tests its vendor,
+// its entry count against the open template and that it is no template. A refused file stays
+// loaded. Expects an open template; laying the values over the grid is Import 2's.
 OpenOutcome openParameterSetDocument(ProgramState& state, const std::string& path);
 
 // Option 1 fills the grid from the template; option 2 lays the open parameter set over it;

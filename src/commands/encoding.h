@@ -16,8 +16,9 @@ namespace nx {
 // Throws ConversionError for a value the integer text conversion rejects.
 int32_t write_Data(ProgramState& state, const ValueGrid& grid, int32_t Index, int32_t iParameter);
 
-// Steps 2–5 of Generate CRC: rebuilds Buf from every data row, runs the CRC over positions
+// The CRC of the grid's values: rebuilds Buf from every data row, runs the CRC over positions
 // 1 … n-1, reverses the bytes unless the template is "BigEndian", stores and returns CRC32temp.
+// Showing it is the caller's.
 // Expects an open template. On a conversion error CRC32temp keeps its value.
 uint32_t generateCrc(ProgramState& state, const ValueGrid& grid);
 

@@ -1,6 +1,7 @@
 #include "commands/template_check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -78,14 +79,16 @@ std::string loose(std::string_view text) {
   return asciiLower(out);
 }
 
-// A limit or default as a plain decimal number for messages.
+// A limit or default as a plain decimal number for messages. Scripts read check's output, so it
+// is the same in every locale: to_chars never takes the locale's decimal separator, as %g would.
 std::string number(double v) {
   char text[64];
-  if (v == std::floor(v) && std::fabs(v) < 1e15)
-    std::snprintf(text, sizeof text, "%.0f", v);
-  else
-    std::snprintf(text, sizeof text, "%g", v);
-  return text;
+  const bool whole = v == std::floor(v) && std::fabs(v) < 1e15;
+  auto [end, error] =
+      whole ? std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 0)
+            : std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+  if (error != std::errc()) return "?";
+  return std::string(text, end);
 }
 
 // Where the program reads an entry's element, for the messages about unreadable ones.

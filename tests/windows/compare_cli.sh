@@ -69,8 +69,8 @@ same "refused value" save "$sensor" "$work/refused.xml" --comment "refused" --va
 # Saved sets: the same arguments must give the same bytes.
 for t in "${templates[@]}"; do
   name=$(basename "$t" .xml)
-  "$linux" save "$t" "$work/linux_$name.xml" --comment "Pr\u00fcfstand" >/dev/null
-  wine "$windows" save "$t" "$work/windows_$name.xml" --comment "Pr\u00fcfstand" >/dev/null
+  "$linux" save "$t" "$work/linux_$name.xml" --comment "Prüfstand" >/dev/null
+  wine "$windows" save "$t" "$work/windows_$name.xml" --comment "Prüfstand" >/dev/null
   checks=$((checks + 1))
   cmp -s "$work/linux_$name.xml" "$work/windows_$name.xml" || fail "saved set of $name differs"
 done
