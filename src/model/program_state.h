@@ -20,8 +20,6 @@ struct ProgramState {
   std::vector<uint8_t> Buf;
   // The CRC shown last; only Generate CRC writes it.
   uint32_t CRC32temp = 0;
-  // True when the start-up registry check failed.
-  bool RegFehler = false;
   // Entries of the template opened last; -2 while a template is being opened.
   int32_t VORLAGEKNOTEN = 0;
   // Entries of the parameter set being opened.

@@ -286,10 +286,10 @@ void TForm_Main_nx::FormCreate() {
     regist->readString("DisplayName");
     regist->readString("DisplayVersion");
     if (regist->valueExists("EnableBalloonTips")) regist->readInteger("EnableBalloonTips");
-    state_.RegFehler = false;
+    RegFehler_ = false;
   } catch (const std::exception&) {
     dialogs_->error("Windowsregistry acces Error");
-    state_.RegFehler = true;
+    RegFehler_ = true;
   }
 }
 
@@ -301,7 +301,7 @@ void TForm_Main_nx::showEvent(QShowEvent* event) {
 void TForm_Main_nx::FormShow() {
   // Closing from inside the show event would leave the platform window half shown; the close
   // runs as the first thing the event loop does instead.
-  if (state_.RegFehler) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  if (RegFehler_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TForm_Main_nx::VorlageoeffnenClick() {

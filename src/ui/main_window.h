@@ -49,6 +49,8 @@ class TForm_Main_nx : public QMainWindow {
   ~TForm_Main_nx() override;
 
   nx::ProgramState& state() { return state_; }
+  // True when the start-up registry check failed; the window then closes once shown.
+  bool RegFehler() const { return RegFehler_; }
   nx::ui::Dialogs& dialogs() { return *dialogs_; }
   // The info window that "about NX_iParameter" shows; owned by whoever created it.
   void setInfoWindow(QDialog* info) { infoWindow_ = info; }
@@ -91,6 +93,7 @@ class TForm_Main_nx : public QMainWindow {
   void importIntoGrid(int option);
 
   nx::ProgramState state_;
+  bool RegFehler_ = false;
   std::unique_ptr<nx::ui::Dialogs> dialogs_;
   nx::platform::RegistryFactory registryFactory_;
   std::function<bool()> isWow64_;

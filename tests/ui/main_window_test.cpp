@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, StartUpState) {
   EXPECT_EQ(tooltip(), "-");
   EXPECT_EQ(comment(), "-");
   EXPECT_EQ(child<QPushButton>("Button_berechnen")->text(), "Generate CRC");
-  EXPECT_FALSE(state().RegFehler);
+  EXPECT_FALSE(window->RegFehler());
   EXPECT_EQ(state().CRC32temp, 0u);
   EXPECT_FALSE(state().XMLDocument_Vorlage.active());
   EXPECT_TRUE(dialogs->shown.empty());
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, RegistryCheck) {
     };
     auto w = create(factory);
     EXPECT_EQ(access, std::vector<uint32_t>{0x20119}) << c.what;
-    EXPECT_EQ(w->state().RegFehler, c.fails) << c.what;
+    EXPECT_EQ(w->RegFehler(), c.fails) << c.what;
     std::vector<Shown> expected;
     if (c.fails) expected.push_back({ScriptedDialogs::Error, "Windowsregistry acces Error"});
     EXPECT_EQ(dialogs->shown, expected) << c.what;
@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, RegistryThatCannotBeCreatedOrIsSkipped) {
     throw nx::platform::RegistryError("no registry");
   };
   auto failed = create(throwing);
-  EXPECT_TRUE(failed->state().RegFehler);
+  EXPECT_TRUE(failed->RegFehler());
   EXPECT_EQ(dialogs->shown,
             (std::vector<Shown>{{ScriptedDialogs::Error, "Windowsregistry acces Error"}}));
 
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, RegistryThatCannotBeCreatedOrIsSkipped) {
       },
       true);
   EXPECT_FALSE(asked);
-  EXPECT_FALSE(skipped->state().RegFehler);
+  EXPECT_FALSE(skipped->RegFehler());
   EXPECT_TRUE(dialogs->shown.empty());
 }
 
