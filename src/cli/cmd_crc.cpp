@@ -2,6 +2,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/ascii.h"
 #include "cli/cli.h"
 #include "cli/escape.h"
 #include "commands/encoding.h"
@@ -47,14 +48,7 @@ int commandBytes(const std::vector<std::string>& args, std::ostream& out, std::o
   StderrMessages messages(err);
   openTemplateAndSet(state, grid, messages, parsed->positional[0], parsed->option("set"));
   generateCrc(state, grid);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string line;
-  line.reserve(state.Buf.size() * 3);
-  for (size_t p = 1; p < state.Buf.size(); ++p) {
-    if (p > 1) line += ' ';
-    line += kHex[state.Buf[p] >> 4];
-    line += kHex[state.Buf[p] & 0xF];
-  }
+  std::string line = hexBytes(state.Buf.data() + 1, state.Buf.size() - 1);
   line += '\n';
   out << line;
   return kOk;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace nx::cli {
@@ -108,10 +109,8 @@ std::string escapeControls(const std::string& text) {
     } else if (c == '\r') {
       escaped += "\\r";
     } else if (c < 0x20 || c == 0x7F) {
-      static const char digits[] = "0123456789ABCDEF";
       escaped += "\\x";
-      escaped += digits[c >> 4];
-      escaped += digits[c & 15];
+      appendHexByte(escaped, c);
     } else {
       escaped += static_cast<char>(c);
     }

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "cli/escape.h"
 #include "cli/report.h"
 #include "commands/encoding.h"
@@ -45,14 +46,7 @@ std::string shown(const std::string& text) {
 }
 
 std::string hexBytes(const std::vector<uint8_t>& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (uint8_t b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kHex[b >> 4];
-    text += kHex[b & 15];
-  }
-  return text;
+  return nx::hexBytes(bytes.data(), bytes.size());
 }
 
 void fact(std::string& page, const char* label, const std::string& content) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/number_text.h"
 #include "model/template_reader.h"
@@ -63,12 +64,6 @@ std::string quoted(std::string_view text, bool escapeQuotes = true, size_t maxSh
 
 // The program's own message as the user sees it, in quotes; it may quote document text itself.
 std::string said(const Error& e) { return quoted(withFullStop(e.what()), false, 200); }
-
-std::string asciiLower(std::string_view text) {
-  std::string out;
-  for (char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return out;
-}
 
 // The text with blanks, tabs, line breaks, "-" and "_" left out and in lower case: what an author
 // meant when the exact text differs only in such details.

@@ -1,5 +1,7 @@
 #include "model/template_reader.h"
 
+#include "base/ascii.h"
+
 namespace nx {
 
 namespace {
@@ -10,11 +12,8 @@ XmlNode entries(const XmlDocument& vorlage) { return vorlage.root().child("PARAM
 
 bool vendorMatches(std::string_view vendor) {
   if (vendor.size() != PROGRAMMTYP.size()) return false;
-  for (size_t i = 0; i < vendor.size(); ++i) {
-    char c = vendor[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != PROGRAMMTYP[i]) return false;
-  }
+  for (size_t i = 0; i < vendor.size(); ++i)
+    if (asciiUpper(vendor[i]) != PROGRAMMTYP[i]) return false;
   return true;
 }
 

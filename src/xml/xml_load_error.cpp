@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/utf8.h"
 #include "platform/text_codec.h"
@@ -17,17 +18,6 @@ namespace {
 constexpr int kExcerptCharacters = 40;
 // Enough bytes for 40 characters in any form the parser reads (at most four bytes each).
 constexpr size_t kExcerptBytes = 4 * kExcerptCharacters + 4;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string decodeLine(const std::vector<uint8_t>& units, const SourceForm& form);
 
@@ -179,7 +169,8 @@ SourceForm formOf(std::string_view head, std::string_view declared) {
   auto starts = [&](std::string_view prefix) { return head.substr(0, prefix.size()) == prefix; };
   if (starts("\xFF\xFE") || starts(std::string_view("<\0", 2))) return {SourceForm::Utf16Le};
   if (starts("\xFE\xFF") || starts(std::string_view("\0<", 2))) return {SourceForm::Utf16Be};
-  if (equalsIgnoringCase(declared, "ISO-8859-1") || equalsIgnoringCase(declared, "US-ASCII"))
+  if (equalsIgnoringAsciiCase(declared, "ISO-8859-1") ||
+      equalsIgnoringAsciiCase(declared, "US-ASCII"))
     return {SourceForm::Latin1};
   return {SourceForm::Utf8};
 }
