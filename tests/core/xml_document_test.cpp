@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,42 @@ TEST_F(XmlTest, LoadErrorExcerptIsFortyCharacters) {
     std::string text = e.what();
     std::string excerpt = text.substr(text.rfind('\n') + 1);
     EXPECT_EQ(excerpt, "<R><A>" + std::string(30, 'x') + "äöü" + "y");
+  }
+}
+
+// A token larger than many read chunks (the reader grows its chunk while one is unfinished):
+// the token reads back whole, and an error after it still names its line and excerpt.
+TEST_F(XmlTest, TokensLargerThanManyChunks) {
+  std::string big(5 << 20, 'v');
+  for (size_t i = 1000; i < big.size(); i += 65536) big[i] = '\n';  // lines inside the token
+  const int64_t bigLines = std::count(big.begin(), big.end(), '\n');
+  struct Case {
+    const char* label;
+    std::string before, after;  // around the big text
+    bool readable;              // the access rules read it back as the first child's text
+  } cases[] = {
+      {"attribute value", "<A v=\"", "\"/>", false},
+      {"text", "<A>", "</A>", true},
+      {"comment", "<!--", "-->", false},
+      {"CDATA section", "<A><![CDATA[", "]]></A>", true},
+  };
+  for (const Case& c : cases) {
+    std::string part = c.before + big + c.after;
+    XmlNode root = load("<R>\n" + part + "<B/></R>");
+    EXPECT_EQ(root.childCount(), 2) << c.label;
+    EXPECT_EQ(root.childAt(1).name(), "B") << c.label;
+    if (c.readable) {
+      EXPECT_TRUE(root.childAt(0).text() == big) << c.label;
+    }
+    try {
+      load("<R>\n" + part + "\n<B></C></R>");
+      ADD_FAILURE() << "no error after the " << c.label;
+    } catch (const XmlLoadError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Das Endtag stimmt nicht mit dem Starttag überein.\nZeile: " +
+                    std::to_string(3 + bigLines) + "\n<B></C></R>")
+          << c.label;
+    }
   }
 }
 
