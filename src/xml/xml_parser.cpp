@@ -116,6 +116,11 @@ class Builder {
         b.stop("Ein Elementname ist länger als 16 MiB; so lange Namen werden nicht gelesen.");
         return;
       }
+      if (b.open_.size() >= kMaxDepth) {
+        b.stop("Das Dokument ist tiefer als " + std::to_string(kMaxDepth) +
+               " Ebenen verschachtelt; so tiefe Dokumente werden nicht gelesen.");
+        return;
+      }
       if (b.open_.empty()) {
         XmlTree::Id root =
             b.tree.append(XmlTree::kNone, XmlTree::kNone, NodeKind::Element, name, {});

@@ -82,10 +82,14 @@ TEST_F(HostileCliTest, EachFileEndsInAMessageOrTheCorrectCrc) {
   fs::create_directories(dir / "folder.xml");
   std::string gone = write("gone.xml", workedTemplate());
   fs::remove(gone);
-  std::string nested(100000 * 3, ' ');
+  // CAPTION is at level 4: 9,996 levels inside it make the deepest template that reads.
+  std::string nested(9996 * 3, ' ');
   for (size_t i = 0; i < nested.size(); i += 3) nested.replace(i, 3, "<n>");
   std::string nestedClose;
-  for (int i = 0; i < 100000; ++i) nestedClose += "</n>";
+  for (int i = 0; i < 9996; ++i) nestedClose += "</n>";
+  const std::string tooDeep =
+      "Das Dokument ist tiefer als 10000 Ebenen verschachtelt; so tiefe Dokumente werden nicht "
+      "gelesen.\nZeile: 1\n";
   const std::string longName = "N" + std::string(9999, 'x');
 
   struct Case {
@@ -105,9 +109,14 @@ TEST_F(HostileCliTest, EachFileEndsInAMessageOrTheCorrectCrc) {
        ""},
       {"nested caption", write("nested.xml", workedTemplate("B", nested + nestedClose)), 2, "",
        "Element \"CAPTION\" enthält keinen einzelnen Textknoten.\n"},
+      {"nested one level too deep",
+       write("deeper.xml", workedTemplate("B", "<n>" + nested + nestedClose + "</n>")), 2, "",
+       tooDeep + workedTemplate().substr(0, 40) + ".\n"},
       {"nested, never closed", write("open.xml", nested), 2, "",
        "Die Datei endet, bevor das Element \"n\" geschlossen ist.\nZeile: 1\n" +
            nested.substr(0, 40) + ".\n"},
+      {"nested far too deep, never closed", write("open2.xml", nested + nested + nested), 2, "",
+       tooDeep + nested.substr(0, 40) + ".\n"},
       {"long element name", write("long.xml", workedTemplate(longName)), 0, "548538125\n", ""},
   };
   for (const Case& c : cases) {

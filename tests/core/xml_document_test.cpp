@@ -237,11 +237,31 @@ TEST_F(XmlTest, EmptyAndGarbageInputFailToLoad) {
   }
 }
 
-TEST_F(XmlTest, DeepNestingLoads) {
-  std::string xml;
-  for (int i = 0; i < 100000; ++i) xml += "<a>";
-  for (int i = 0; i < 100000; ++i) xml += "</a>";
-  EXPECT_EQ(load(xml).childCount(), 1);
+// Ten thousand levels read; one more is refused at the start tag that goes too deep, with the
+// reader's own reason, its line and excerpt.
+TEST_F(XmlTest, NestingDeeperThanTenThousandLevelsIsRefused) {
+  auto deep = [](int depth) {
+    std::string xml;
+    for (int i = 1; i <= depth; ++i) xml += "<a" + std::to_string(i) + ">\n";
+    for (int i = depth; i >= 1; --i) xml += "</a" + std::to_string(i) + ">";
+    return xml;
+  };
+  XmlNode node = load(deep(10000));
+  for (int level = 2; level <= 10000; ++level) node = node.child("a" + std::to_string(level));
+  EXPECT_EQ(node.childCount(), 0);
+
+  for (int depth : {10001, 200000}) {
+    try {
+      load(deep(depth));
+      ADD_FAILURE() << "loaded " << depth << " levels";
+    } catch (const XmlLoadError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Das Dokument ist tiefer als 10000 Ebenen verschachtelt; so tiefe Dokumente werden "
+                "nicht gelesen.\nZeile: 10001\n<a10001>")
+          << depth;
+    }
+    EXPECT_FALSE(doc.active());
+  }
 }
 
 TEST(XmlFile, EncodingsLoadAlike) {
