@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,59 @@ TEST_F(HostileCliTest, TwoHundredMegabyteTemplate) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, std::to_string(reference.value()) + "\n");
+}
+
+// Whatever the file holds, reading it must not take more than 8 times its size + 64 MiB. The
+// files are as dense in what costs the reader memory as XML allows: one node every few bytes,
+// one token as large as the file, nesting as deep as the bytes allow.
+TEST_F(HostileCliTest, PeakMemoryStaysWithinEightTimesTheFileSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory is no figure of the program's own";
+#endif
+  auto repeat = [](const std::string& part, size_t times) {
+    std::string text;
+    text.reserve(part.size() * times);
+    for (size_t i = 0; i < times; ++i) text += part;
+    return text;
+  };
+  const size_t kBig = size_t{32} << 20;
+  const std::string kTooDeep =
+      "Das Dokument ist tiefer als 10000 Ebenen verschachtelt; so tiefe Dokumente werden nicht "
+      "gelesen.";
+  struct Case {
+    std::string label;
+    std::function<std::string()> content;
+    std::string errStart;  // what stderr begins with: the file is no template, or too deep
+  } cases[] = {
+      {"10^7 empty elements", [&] { return "<T>" + repeat("<a/>", 10000000) + "</T>"; }, ""},
+      {"10^7 texts between empty elements",
+       [&] { return "<T>" + repeat("x<a/>", 10000000) + "</T>"; }, ""},
+      {"10^7 empty comments", [&] { return "<T>" + repeat("<!---->", 10000000) + "</T>"; }, ""},
+      {"10^7 empty CDATA sections",
+       [&] { return "<T>" + repeat("<![CDATA[]]>", 10000000) + "</T>"; }, ""},
+      {"10^7 empty processing instructions",
+       [&] { return "<T>" + repeat("<?a?>", 10000000) + "</T>"; }, ""},
+      {"5,000,000 nested elements",
+       [&] { return repeat("<a>", 5000000) + repeat("</a>", 5000000); }, kTooDeep},
+      {"one attribute value of 32 MiB", [&] { return "<T a=\"" + std::string(kBig, 'v') + "\"/>"; },
+       ""},
+      {"one text of 32 MiB", [&] { return "<T>" + std::string(kBig, 'v') + "</T>"; }, ""},
+      {"one comment of 32 MiB", [&] { return "<T><!--" + std::string(kBig, 'v') + "--></T>"; }, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = write("dense.xml", c.content());
+    const long limitKb = static_cast<long>(fs::file_size(path) / 1024 * 8) + 64 * 1024;
+    test::ProgramResult r = crc(path);
+    fs::remove(path);
+    // Read whole, the file is no template: the vendor test refuses it.
+    EXPECT_EQ(r.status, 2) << c.label;
+    if (!c.errStart.empty()) {
+      EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.label;
+    } else {
+      EXPECT_EQ(r.err.find("Zeile:"), std::string::npos) << c.label << ": " << r.err;
+    }
+    EXPECT_LE(r.peakKb, limitKb) << c.label;
+  }
 }
 
 }  // namespace
