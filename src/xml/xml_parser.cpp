@@ -17,7 +17,12 @@ namespace nx {
 
 namespace {
 
-constexpr int kChunk = 1 << 18;
+constexpr size_t kChunk = size_t{1} << 18;
+// Expat (2.5) scans a token that a chunk leaves unfinished again from its start with every later
+// chunk, so a single token of n bytes read in fixed chunks costs n^2 / kChunk. Each chunk is
+// therefore at least as large as the unfinished part before it: the rescans then add up to at
+// most twice the token, and the buffer stays below twice the token plus one chunk.
+constexpr size_t kMaxChunk = size_t{1} << 30;  // expat counts its buffer in int
 
 struct ParserFree {
   void operator()(XML_Parser p) const { XML_ParserFree(p); }
@@ -109,6 +114,11 @@ class Builder {
       // Said as it is: the tree could not hold it, but memory has not run out.
       if (std::char_traits<char>::length(name) > XmlTree::kMaxNameLength) {
         b.stop("Ein Elementname ist länger als 16 MiB; so lange Namen werden nicht gelesen.");
+        return;
+      }
+      if (b.open_.size() >= kMaxDepth) {
+        b.stop("Das Dokument ist tiefer als " + std::to_string(kMaxDepth) +
+               " Ebenen verschachtelt; so tiefe Dokumente werden nicht gelesen.");
         return;
       }
       if (b.open_.empty()) {
@@ -230,13 +240,21 @@ XmlTree parseDocument(ByteSource& source, uint64_t contentLimit) {
   Builder builder(p, contentLimit);
   std::string head;  // the first bytes, to tell the form of the file for the excerpt
   XML_Status status = XML_STATUS_OK;
+  uint64_t fed = 0;
+  size_t chunk = kChunk;
   for (bool last = false; !last && status == XML_STATUS_OK;) {
-    void* buffer = XML_GetBuffer(p, kChunk);
+    void* buffer = XML_GetBuffer(p, static_cast<int>(chunk));
     if (buffer == nullptr) throw XmlLoadError(loadErrorText("Nicht genügend Speicher.", 0, {}));
-    size_t got = source.read(static_cast<char*>(buffer), kChunk);
+    size_t got = source.read(static_cast<char*>(buffer), chunk);
     if (head.size() < 4) head.append(static_cast<char*>(buffer), std::min<size_t>(got, 4));
     last = got == 0;
+    fed += got;
     status = XML_ParseBuffer(p, static_cast<int>(got), last);
+    // Where the parser stopped: the start of the token it could not finish.
+    XML_Index parsed = XML_GetCurrentByteIndex(p);
+    uint64_t unfinished = parsed >= 0 ? fed - static_cast<uint64_t>(parsed) : 0;
+    chunk = std::clamp<size_t>(static_cast<size_t>(std::min<uint64_t>(unfinished, kMaxChunk)),
+                               kChunk, kMaxChunk);
   }
   if (status == XML_STATUS_OK) return std::move(builder.tree);
 

@@ -28,6 +28,10 @@ class ByteSource {
 // A document whose names and texts add up to more than `contentLimit` bytes is refused with a
 // reason naming the limit, before memory runs out: far above any real template, but a file of
 // gigabytes must not take the machine with it.
+//
+// A document nested deeper than kMaxDepth elements (the document element is level 1) is refused
+// too: no template comes near it, and each open level costs the parser memory.
+inline constexpr size_t kMaxDepth = 10000;
 inline constexpr uint64_t kDocumentContentLimit = uint64_t{1} << 30;
 XmlTree parseDocument(ByteSource& source, uint64_t contentLimit = kDocumentContentLimit);
 

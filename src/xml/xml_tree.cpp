@@ -19,12 +19,10 @@ XmlTree& XmlTree::operator=(XmlTree&&) noexcept = default;
 XmlTree::~XmlTree() = default;
 
 std::string_view XmlTree::name(Id id) const {
-  if ((id & kEmbedded) != 0) return "#text";
-  const Node& n = node(id);
-  switch (static_cast<NodeKind>(n.kind)) {
+  switch (kind(id)) {
     case NodeKind::Element:
     case NodeKind::Pi:
-      return {text(n.name), n.nameLength};
+      return text(node(id).name);
     case NodeKind::Text:
       return "#text";
     case NodeKind::Cdata:
@@ -39,11 +37,7 @@ std::string_view XmlTree::name(Id id) const {
 
 XmlTree::Id XmlTree::firstElementNamed(Id parent, std::string_view name) const {
   for (Id c = firstChild(parent); c != kNone; c = nextSibling(c)) {
-    if ((c & kEmbedded) != 0) continue;
-    const Node& n = node(c);
-    if (static_cast<NodeKind>(n.kind) == NodeKind::Element && n.nameLength == name.size() &&
-        std::memcmp(text(n.name), name.data(), name.size()) == 0)
-      return c;
+    if (kind(c) == NodeKind::Element && text(node(c).name) == name) return c;
   }
   return kNone;
 }
@@ -65,21 +59,29 @@ int64_t XmlTree::lastNamed(Id parent, std::string_view name) const {
 XmlTree::TextRef XmlTree::store(std::string_view text) {
   if (text.empty()) return 0;
   if (text.size() > UINT32_MAX) throw std::bad_alloc();
+  unsigned char length[5];
+  size_t lengthBytes = 0;
+  for (size_t rest = text.size(); lengthBytes == 0 || rest != 0; rest >>= 7)
+    length[lengthBytes++] = static_cast<unsigned char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0));
+  const size_t size = lengthBytes + text.size();
   bool large = text.size() > kLargeText;
-  if (large || text.size() > kBlockSize - blockUsed_) {
+  if (large || size > kBlockSize - blockUsed_) {
     if (blocks_.size() >= (size_t{1} << (32 - kOffsetBits))) throw std::bad_alloc();
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(large ? text.size() : kBlockSize));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(large ? size : kBlockSize));
     TextRef block = static_cast<TextRef>(blocks_.size() - 1) << kOffsetBits;
     if (large) {
-      std::memcpy(blocks_.back().get(), text.data(), text.size());
+      std::memcpy(blocks_.back().get(), length, lengthBytes);
+      std::memcpy(blocks_.back().get() + lengthBytes, text.data(), text.size());
       return block;
     }
     lastSmallBlock_ = block;
     blockUsed_ = 0;
   }
   TextRef ref = lastSmallBlock_ | static_cast<TextRef>(blockUsed_);
-  std::memcpy(blocks_[lastSmallBlock_ >> kOffsetBits].get() + blockUsed_, text.data(), text.size());
-  blockUsed_ += text.size();
+  char* at = blocks_[lastSmallBlock_ >> kOffsetBits].get() + blockUsed_;
+  std::memcpy(at, length, lengthBytes);
+  std::memcpy(at + lengthBytes, text.data(), text.size());
+  blockUsed_ += size;
   return ref;
 }
 
@@ -89,8 +91,7 @@ XmlTree::TextRef XmlTree::storeName(std::string_view name) {
                 static_cast<unsigned char>(name.back())) &
                63;
   KnownName& known = knownNames_[key];
-  if (known.length == name.size() && std::memcmp(text(known.text), name.data(), name.size()) == 0)
-    return known.text;
+  if (known.length == name.size() && text(known.text) == name) return known.text;
   known.text = store(name);
   known.length = name.size();
   return known.text;
@@ -98,11 +99,10 @@ XmlTree::TextRef XmlTree::storeName(std::string_view name) {
 
 XmlTree::Id XmlTree::append(Id parent, Id previous, NodeKind kind, std::string_view name,
                             std::string_view value) {
+  // Never empty: the parser drops whitespace-only texts, so a value of 0 means "no text".
   if (kind == NodeKind::Text && previous == kNone && parent != kNone) {
     Node& p = node(parent);
     p.value = store(value);
-    p.valueLength = static_cast<uint32_t>(value.size());
-    p.embedded = 1;
     ++p.count;
     return parent | kEmbedded;
   }
@@ -111,20 +111,14 @@ XmlTree::Id XmlTree::append(Id parent, Id previous, NodeKind kind, std::string_v
   if ((id >> kNodeBits) == nodes_.size())
     nodes_.push_back(std::make_unique_for_overwrite<Node[]>(size_t{1} << kNodeBits));
   Node& n = node(id);
-  n.name = storeName(name);
-  n.nameLength = static_cast<uint32_t>(name.size());
+  const bool named = kind == NodeKind::Element || kind == NodeKind::Pi;
+  n.name = named ? storeName(name) : static_cast<TextRef>(kind);
   n.value = store(value);
-  n.valueLength = static_cast<uint32_t>(value.size());
-  n.first = n.next = kNone;
-  n.count = 0;
-  n.kind = static_cast<uint32_t>(kind);
-  n.embedded = 0;
+  n.next = kNone;
+  n.count = kind == NodeKind::Pi ? kPi : 0;
   ++nodeCount_;
   if (id != kNone) {
-    if (previous == kNone || (previous & kEmbedded) != 0)
-      node(parent).first = id;
-    else
-      node(previous).next = id;
+    if (previous != kNone && (previous & kEmbedded) == 0) node(previous).next = id;
     ++node(parent).count;
   }
   return id;

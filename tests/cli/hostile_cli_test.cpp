@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,14 @@ TEST_F(HostileCliTest, EachFileEndsInAMessageOrTheCorrectCrc) {
   fs::create_directories(dir / "folder.xml");
   std::string gone = write("gone.xml", workedTemplate());
   fs::remove(gone);
-  std::string nested(100000 * 3, ' ');
+  // CAPTION is at level 4: 9,996 levels inside it make the deepest template that reads.
+  std::string nested(9996 * 3, ' ');
   for (size_t i = 0; i < nested.size(); i += 3) nested.replace(i, 3, "<n>");
   std::string nestedClose;
-  for (int i = 0; i < 100000; ++i) nestedClose += "</n>";
+  for (int i = 0; i < 9996; ++i) nestedClose += "</n>";
+  const std::string tooDeep =
+      "Das Dokument ist tiefer als 10000 Ebenen verschachtelt; so tiefe Dokumente werden nicht "
+      "gelesen.\nZeile: 1\n";
   const std::string longName = "N" + std::string(9999, 'x');
 
   struct Case {
@@ -105,9 +110,14 @@ TEST_F(HostileCliTest, EachFileEndsInAMessageOrTheCorrectCrc) {
        ""},
       {"nested caption", write("nested.xml", workedTemplate("B", nested + nestedClose)), 2, "",
        "Element \"CAPTION\" enthält keinen einzelnen Textknoten.\n"},
+      {"nested one level too deep",
+       write("deeper.xml", workedTemplate("B", "<n>" + nested + nestedClose + "</n>")), 2, "",
+       tooDeep + workedTemplate().substr(0, 40) + ".\n"},
       {"nested, never closed", write("open.xml", nested), 2, "",
        "Die Datei endet, bevor das Element \"n\" geschlossen ist.\nZeile: 1\n" +
            nested.substr(0, 40) + ".\n"},
+      {"nested far too deep, never closed", write("open2.xml", nested + nested + nested), 2, "",
+       tooDeep + nested.substr(0, 40) + ".\n"},
       {"long element name", write("long.xml", workedTemplate(longName)), 0, "548538125\n", ""},
   };
   for (const Case& c : cases) {
@@ -170,6 +180,59 @@ TEST_F(HostileCliTest, TwoHundredMegabyteTemplate) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, std::to_string(reference.value()) + "\n");
+}
+
+// Whatever the file holds, reading it must not take more than 8 times its size + 64 MiB. The
+// files are as dense in what costs the reader memory as XML allows: one node every few bytes,
+// one token as large as the file, nesting as deep as the bytes allow.
+TEST_F(HostileCliTest, PeakMemoryStaysWithinEightTimesTheFileSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory is no figure of the program's own";
+#endif
+  auto repeat = [](const std::string& part, size_t times) {
+    std::string text;
+    text.reserve(part.size() * times);
+    for (size_t i = 0; i < times; ++i) text += part;
+    return text;
+  };
+  const size_t kBig = size_t{32} << 20;
+  const std::string kTooDeep =
+      "Das Dokument ist tiefer als 10000 Ebenen verschachtelt; so tiefe Dokumente werden nicht "
+      "gelesen.";
+  struct Case {
+    std::string label;
+    std::function<std::string()> content;
+    std::string errStart;  // what stderr begins with: the file is no template, or too deep
+  } cases[] = {
+      {"10^7 empty elements", [&] { return "<T>" + repeat("<a/>", 10000000) + "</T>"; }, ""},
+      {"10^7 texts between empty elements",
+       [&] { return "<T>" + repeat("x<a/>", 10000000) + "</T>"; }, ""},
+      {"10^7 empty comments", [&] { return "<T>" + repeat("<!---->", 10000000) + "</T>"; }, ""},
+      {"10^7 empty CDATA sections",
+       [&] { return "<T>" + repeat("<![CDATA[]]>", 10000000) + "</T>"; }, ""},
+      {"10^7 empty processing instructions",
+       [&] { return "<T>" + repeat("<?a?>", 10000000) + "</T>"; }, ""},
+      {"5,000,000 nested elements",
+       [&] { return repeat("<a>", 5000000) + repeat("</a>", 5000000); }, kTooDeep},
+      {"one attribute value of 32 MiB", [&] { return "<T a=\"" + std::string(kBig, 'v') + "\"/>"; },
+       ""},
+      {"one text of 32 MiB", [&] { return "<T>" + std::string(kBig, 'v') + "</T>"; }, ""},
+      {"one comment of 32 MiB", [&] { return "<T><!--" + std::string(kBig, 'v') + "--></T>"; }, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = write("dense.xml", c.content());
+    const long limitKb = static_cast<long>(fs::file_size(path) / 1024 * 8) + 64 * 1024;
+    test::ProgramResult r = crc(path);
+    fs::remove(path);
+    // Read whole, the file is no template: the vendor test refuses it.
+    EXPECT_EQ(r.status, 2) << c.label;
+    if (!c.errStart.empty()) {
+      EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.label;
+    } else {
+      EXPECT_EQ(r.err.find("Zeile:"), std::string::npos) << c.label << ": " << r.err;
+    }
+    EXPECT_LE(r.peakKb, limitKb) << c.label;
+  }
 }
 
 }  // namespace

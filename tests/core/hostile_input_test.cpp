@@ -197,42 +197,78 @@ TEST_F(HostileInputTest, ByteOrderMarkIsNotPartOfTheErrorExcerpt) {
   }
 }
 
-TEST_F(HostileInputTest, HundredThousandNestedElements) {
-  constexpr int kDepth = 100000;
+// `depth` elements "n" inside one another, opened and closed.
+std::pair<std::string, std::string> nested(int depth) {
   std::string open, close;
-  for (int i = 0; i < kDepth; ++i) {
+  for (int i = 0; i < depth; ++i) {
     open += "<n>";
     close += "</n>";
   }
-  // Nested where a text is expected: the access error names the element.
-  std::string inCaption = workedTemplate(open + close);
-  ASSERT_EQ(openTemplateDocument(state, write("caption.xml", inCaption)), OpenOutcome::Opened);
-  try {
-    Import(state, grid, messages, 1);
-    ADD_FAILURE() << "a caption of nested elements was read as text";
-  } catch (const ElementAccessError& e) {
-    EXPECT_STREQ(e.what(), "Element \"CAPTION\" enthält keinen einzelnen Textknoten");
+  return {open, close};
+}
+
+std::string tooDeep(int line, const std::string& excerpt) {
+  return "Das Dokument ist tiefer als 10000 Ebenen verschachtelt; so tiefe Dokumente werden nicht "
+         "gelesen.\nZeile: " +
+         std::to_string(line) + "\n" + excerpt;
+}
+
+TEST_F(HostileInputTest, DeeplyNestedElements) {
+  // CAPTION is at level 4 of a template: 9,996 levels inside it make the deepest document read.
+  for (int depth : {9996, 9997}) {
+    auto [open, close] = nested(depth);
+    std::string inCaption = workedTemplate(open + close);
+    if (depth == 9997) {
+      EXPECT_EQ(loadErrorOf(write("caption.xml", inCaption)),
+                tooDeep(2, inCaption.substr(inCaption.find('\n') + 1, 40)));
+      continue;
+    }
+    // Nested where a text is expected: the access error names the element.
+    ASSERT_EQ(openTemplateDocument(state, write("caption.xml", inCaption)), OpenOutcome::Opened);
+    try {
+      Import(state, grid, messages, 1);
+      ADD_FAILURE() << "a caption of nested elements was read as text";
+    } catch (const ElementAccessError& e) {
+      EXPECT_STREQ(e.what(), "Element \"CAPTION\" enthält keinen einzelnen Textknoten");
+    }
   }
 
-  // As the whole document: no header, so the vendor test refuses it.
+  // As the whole document: no header, so the vendor test refuses it; one level more, the reader.
+  auto [open, close] = nested(10000);
   EXPECT_EQ(openTemplateDocument(state, write("deep.xml", open + close)),
             OpenOutcome::VendorRefused);
   EXPECT_FALSE(state.XMLDocument_Vorlage.active());
+  EXPECT_EQ(loadErrorOf(write("deeper.xml", "<n>" + open + close + "</n>")),
+            tooDeep(1, open.substr(0, 40)));
 
-  // Never closed: the parser's error, on the line where the file ends.
+  // Never closed: the parser's error on the line where the file ends, unless it is too deep first.
   std::string message = loadErrorOf(write("open.xml", open));
   EXPECT_EQ(message.substr(0, message.find('\n', message.find("Zeile"))),
             "Die Datei endet, bevor das Element \"n\" geschlossen ist.\nZeile: 1")
       << message.substr(0, 200);
   EXPECT_EQ(message.substr(message.rfind('\n') + 1), open.substr(0, 40));
+  EXPECT_EQ(loadErrorOf(write("open.xml", nested(100000).first)), tooDeep(1, open.substr(0, 40)));
 
-  // As a parameter set over the worked example: a nested entry is read as "VALUE" text and fails.
-  ASSERT_EQ(openTemplateDocument(state, write("t.xml", workedTemplate())), OpenOutcome::Opened);
-  Import(state, grid, messages, 1);
-  std::string set = "<IPAR_CRC><CRC><VENDOR>NORVEXA</VENDOR></CRC><PARAMETER><B><VALUE>" + open +
-                    close + "</VALUE></B><Y/><I/><L/></PARAMETER></IPAR_CRC>";
-  ASSERT_EQ(openParameterSetDocument(state, write("set.xml", set)), OpenOutcome::Opened);
-  EXPECT_THROW(Import(state, grid, messages, 2), ElementAccessError);
+  // As a parameter set over the worked example: VALUE is at level 4, so 9,996 levels inside it
+  // load and are read as "VALUE" text, which fails; one level more is refused on loading.
+  for (int depth : {9996, 9997}) {
+    ASSERT_EQ(openTemplateDocument(state, write("t.xml", workedTemplate())), OpenOutcome::Opened);
+    Import(state, grid, messages, 1);
+    auto [setOpen, setClose] = nested(depth);
+    std::string set = "<IPAR_CRC><CRC><VENDOR>NORVEXA</VENDOR></CRC><PARAMETER><B><VALUE>" +
+                      setOpen + setClose + "</VALUE></B><Y/><I/><L/></PARAMETER></IPAR_CRC>";
+    if (depth == 9997) {
+      try {
+        openParameterSetDocument(state, write("set.xml", set));
+        ADD_FAILURE() << "a set nested too deeply loaded";
+      } catch (const XmlLoadError& e) {
+        EXPECT_EQ(std::string(e.what()), tooDeep(1, set.substr(0, 40)));
+      }
+      continue;
+    }
+    ASSERT_EQ(openParameterSetDocument(state, write("set.xml", set)), OpenOutcome::Opened);
+    EXPECT_THROW(Import(state, grid, messages, 2), ElementAccessError);
+  }
 }
 
 TEST_F(HostileInputTest, ElementNameOfTenThousandCharacters) {

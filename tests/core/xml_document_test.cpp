@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,42 @@ TEST_F(XmlTest, LoadErrorExcerptIsFortyCharacters) {
   }
 }
 
+// A token larger than many read chunks (the reader grows its chunk while one is unfinished):
+// the token reads back whole, and an error after it still names its line and excerpt.
+TEST_F(XmlTest, TokensLargerThanManyChunks) {
+  std::string big(5 << 20, 'v');
+  for (size_t i = 1000; i < big.size(); i += 65536) big[i] = '\n';  // lines inside the token
+  const int64_t bigLines = std::count(big.begin(), big.end(), '\n');
+  struct Case {
+    const char* label;
+    std::string before, after;  // around the big text
+    bool readable;              // the access rules read it back as the first child's text
+  } cases[] = {
+      {"attribute value", "<A v=\"", "\"/>", false},
+      {"text", "<A>", "</A>", true},
+      {"comment", "<!--", "-->", false},
+      {"CDATA section", "<A><![CDATA[", "]]></A>", true},
+  };
+  for (const Case& c : cases) {
+    std::string part = c.before + big + c.after;
+    XmlNode root = load("<R>\n" + part + "<B/></R>");
+    EXPECT_EQ(root.childCount(), 2) << c.label;
+    EXPECT_EQ(root.childAt(1).name(), "B") << c.label;
+    if (c.readable) {
+      EXPECT_TRUE(root.childAt(0).text() == big) << c.label;
+    }
+    try {
+      load("<R>\n" + part + "\n<B></C></R>");
+      ADD_FAILURE() << "no error after the " << c.label;
+    } catch (const XmlLoadError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Das Endtag stimmt nicht mit dem Starttag überein.\nZeile: " +
+                    std::to_string(3 + bigLines) + "\n<B></C></R>")
+          << c.label;
+    }
+  }
+}
+
 TEST_F(XmlTest, EmptyAndGarbageInputFailToLoad) {
   for (std::string_view input :
        {std::string_view(""), std::string_view("   "), std::string_view("\0\x01\x02garbage", 10),
@@ -200,11 +237,31 @@ TEST_F(XmlTest, EmptyAndGarbageInputFailToLoad) {
   }
 }
 
-TEST_F(XmlTest, DeepNestingLoads) {
-  std::string xml;
-  for (int i = 0; i < 100000; ++i) xml += "<a>";
-  for (int i = 0; i < 100000; ++i) xml += "</a>";
-  EXPECT_EQ(load(xml).childCount(), 1);
+// Ten thousand levels read; one more is refused at the start tag that goes too deep, with the
+// reader's own reason, its line and excerpt.
+TEST_F(XmlTest, NestingDeeperThanTenThousandLevelsIsRefused) {
+  auto deep = [](int depth) {
+    std::string xml;
+    for (int i = 1; i <= depth; ++i) xml += "<a" + std::to_string(i) + ">\n";
+    for (int i = depth; i >= 1; --i) xml += "</a" + std::to_string(i) + ">";
+    return xml;
+  };
+  XmlNode node = load(deep(10000));
+  for (int level = 2; level <= 10000; ++level) node = node.child("a" + std::to_string(level));
+  EXPECT_EQ(node.childCount(), 0);
+
+  for (int depth : {10001, 200000}) {
+    try {
+      load(deep(depth));
+      ADD_FAILURE() << "loaded " << depth << " levels";
+    } catch (const XmlLoadError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Das Dokument ist tiefer als 10000 Ebenen verschachtelt; so tiefe Dokumente werden "
+                "nicht gelesen.\nZeile: 10001\n<a10001>")
+          << depth;
+    }
+    EXPECT_FALSE(doc.active());
+  }
 }
 
 TEST(XmlFile, EncodingsLoadAlike) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ struct ProgramResult {
   int status = -1;  // exit status, or -1 when the program did not exit normally
   std::string out;
   std::string err;
+  long peakKb = 0;  // the child's peak resident memory, in KiB
 };
 
 // Runs the executable `program` with `args`; stdout and stderr go through files in `scratch` so a
@@ -80,9 +82,11 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
     ::_exit(127);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   ProgramResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.peakKb = usage.ru_maxrss;
   for (auto [path, text] : {std::pair{&outPath, &result.out}, std::pair{&errPath, &result.err}}) {
     int fd = ::open(path->c_str(), O_RDONLY);
     if (fd >= 0) {

@@ -4,23 +4,26 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 
 namespace nx::test {
 
-// A fresh, empty folder per test, named after the test and removed afterwards; file tests check
-// what it holds, temporary files included.
+// A fresh, empty folder per test run, named after the test and removed afterwards; file tests
+// check what it holds, temporary files included. The name ends in a random number: the same test
+// may run at the same time from another build folder of the project.
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("nx_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::random_device random;
+    do {
+      dir = std::filesystem::temp_directory_path() /
+            ("nx_" + std::string(test->test_suite_name()) + "_" + test->name() + "_" +
+             std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir));
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
