@@ -10,19 +10,7 @@
 #include <vector>
 
 #include "cli/cli.h"
-
-namespace {
-
-std::string utf8(const wchar_t* text) {
-  const int length = static_cast<int>(wcslen(text));
-  if (length == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
+#include "platform/wide_text.h"
 
 int wmain(int argc, wchar_t** argv) {
   // The float text conversion follows the user's decimal separator.
@@ -31,6 +19,6 @@ int wmain(int argc, wchar_t** argv) {
   // redirected output is the same bytes as on Linux.
   SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(nx::platform::narrow(argv[i]));
   return nx::cli::runWithOutput(args, stdout, stderr);
 }

@@ -7,23 +7,13 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/wide_text.h"
 
 namespace nx::fs {
 
 namespace {
 
-// The core's paths are UTF-8; a path that is not valid UTF-8 names no file.
-bool widen(const std::string& path, std::wstring& wide) {
-  wide.clear();
-  if (path.empty()) return true;
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                              static_cast<int>(path.size()), nullptr, 0);
-  if (n <= 0) return false;
-  wide.resize(static_cast<size_t>(n));
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                      wide.data(), n);
-  return true;
-}
+using nx::platform::widen;
 
 int errnoFromLastError() {
   switch (GetLastError()) {

@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/wide_text.h"
 #else
 #include <QPointer>
 #include <memory>
@@ -15,32 +17,21 @@ namespace nx::platform {
 #ifdef _WIN32
 
 namespace {
-using HtmlHelpAFunction = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+// The wide entry point: an install path outside the ANSI code page still finds its help.
+using HtmlHelpWFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 constexpr UINT kDisplayTopic = 0;  // HH_DISPLAY_TOPIC
-
-std::string ansi(const std::string& utf8) {
-  const int wideLength =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                      wideLength);
-  const int length =
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, out.data(), length, nullptr, nullptr);
-  return out;
-}
 }  // namespace
 
 bool displayHelpTopic(const std::string& chmPath) {
   // Loaded on first use and kept until the program ends.
-  static const HtmlHelpAFunction htmlHelp = [] {
-    HMODULE library = LoadLibraryA("hhctrl.ocx");
-    return library ? reinterpret_cast<HtmlHelpAFunction>(GetProcAddress(library, "HtmlHelpA"))
+  static const HtmlHelpWFunction htmlHelp = [] {
+    HMODULE library = LoadLibraryW(L"hhctrl.ocx");
+    return library ? reinterpret_cast<HtmlHelpWFunction>(
+                         reinterpret_cast<void*>(GetProcAddress(library, "HtmlHelpW")))
                    : nullptr;
   }();
   if (!htmlHelp) return false;
-  return htmlHelp(nullptr, ansi(chmPath).c_str(), kDisplayTopic, 0) != nullptr;
+  return htmlHelp(nullptr, widen(chmPath).c_str(), kDisplayTopic, 0) != nullptr;
 }
 
 #else

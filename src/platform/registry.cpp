@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <vector>
+
+#include "platform/wide_text.h"
 #endif
 
 namespace nx::platform {
@@ -14,23 +16,7 @@ std::string invalidType(const std::string& name) { return "Invalid data type for
 
 #ifdef _WIN32
 
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
+std::wstring wide(const std::string& text) { return widen(text); }
 
 class WindowsRegistry : public Registry {
  public:

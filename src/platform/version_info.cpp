@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/wide_text.h"
 #else
 #include <cstdlib>
 #include <filesystem>
@@ -51,14 +53,7 @@ std::u16string trimmed(const std::u16string& text) {
 
 #ifdef _WIN32
 
-std::wstring wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
+std::wstring wide(const std::string& utf8) { return widen(utf8); }
 
 std::u16string queryString(const std::vector<unsigned char>& block, const std::string& key,
                            const wchar_t* name) {
