@@ -227,10 +227,23 @@ TEST_F(AtomicFileTest, NonAsciiNamesAreWrittenUnderTheirOwnName) {
 }
 
 TEST_F(AtomicFileTest, RelativePathLandsInTheWorkingFolder) {
+  auto save = [&]() -> std::string {
+    fs::current_path(dir);
+    try {
+      writeFileAtomically("relative.xml", "here");
+    } catch (const FileError& e) {
+      return e.what();
+    }
+    return "saved";
+  };
+#ifdef _WIN32
   fs::path previous = fs::current_path();
-  fs::current_path(dir);
-  writeFileAtomically("relative.xml", "here");
+  EXPECT_EQ(save(), "saved");
   fs::current_path(previous);
+#else
+  // The working folder belongs to the whole process: a child moves, not the test program.
+  EXPECT_EQ(test::runInChild(save), "saved");
+#endif
   EXPECT_EQ(read(dir / "relative.xml"), "here");
   EXPECT_EQ(names(), std::set<std::string>{"relative.xml"});
 }

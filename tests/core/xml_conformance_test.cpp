@@ -300,8 +300,9 @@ std::vector<std::string> valuesReadByPython(const std::string& set, const std::s
       "c = d.getElementsByTagName('COMMENT')[0]\n"
       "vals.append(''.join(t.data for t in c.childNodes))\n"
       "open(sys.argv[2], 'w', encoding='utf-8').write('\\x1f'.join(vals))\n";
-  std::string command = "/usr/bin/python3 -c \"$NX_SCRIPT\" '" + set + "' '" + out + "'";
-  setenv("NX_SCRIPT", script.c_str(), 1);
+  const std::string scriptPath = out + ".py";
+  std::ofstream(scriptPath, std::ios::binary) << script;
+  std::string command = "/usr/bin/python3 '" + scriptPath + "' '" + set + "' '" + out + "'";
   if (std::system(command.c_str()) != 0) return {};
   std::ifstream in(out, std::ios::binary);
   std::stringstream all;
