@@ -103,7 +103,9 @@ TEST_F(AtomicFileTest, PathsThatCannotBeWrittenLeaveEverythingAsItWas) {
 TEST_F(AtomicFileTest, EveryFailingCallLeavesTheEarlierFileByteForByte) {
   fs::path target = dir / "set.xml";
   const std::string earlier = "<earlier>\r\n\xC3\xA4</earlier>";
-  const std::string content = large();
+  // Just over one chunk: a write fails on an empty temporary file, and one on a file that
+  // already holds a chunk; more bytes would add time, not another case.
+  const std::string content = large().substr(0, kAtomicWriteChunk + 100);
 
   std::vector<FileStep> steps;
   put(target.string(), earlier);
@@ -114,13 +116,11 @@ TEST_F(AtomicFileTest, EveryFailingCallLeavesTheEarlierFileByteForByte) {
 #ifdef _WIN32
   // No unnamed files: the temporary file is named from the start and closed before the rename.
   ASSERT_EQ(steps, (std::vector<FileStep>{FileStep::Create, FileStep::Write, FileStep::Write,
-                                          FileStep::Write, FileStep::Sync, FileStep::Close,
-                                          FileStep::Replace}));
+                                          FileStep::Sync, FileStep::Close, FileStep::Replace}));
 #else
   // The file is named (Replace) before it is closed: until then it has no name at all.
   ASSERT_EQ(steps, (std::vector<FileStep>{FileStep::Create, FileStep::Write, FileStep::Write,
-                                          FileStep::Write, FileStep::Sync, FileStep::Replace,
-                                          FileStep::Close}));
+                                          FileStep::Sync, FileStep::Replace, FileStep::Close}));
 #endif
 
   for (int errorCode : {ENOSPC, EACCES, EIO}) {
