@@ -103,11 +103,13 @@ TForm_Main_nx::TForm_Main_nx(MainWindowServices services, QWidget* parent)
       registryFactory_(std::move(services.registry)),
       isWow64_(std::move(services.isWow64)),
       programFolder_(std::move(services.programFolder)),
+      showHelp_(std::move(services.showHelp)),
       saveFaults_(std::move(services.saveFaults)) {
   if (!dialogs_) dialogs_ = std::make_unique<nx::ui::QtDialogs>(this);
   if (!registryFactory_) registryFactory_ = nx::platform::createRegistry;
   if (!isWow64_) isWow64_ = nx::platform::IsWow64;
   if (!programFolder_) programFolder_ = &QCoreApplication::applicationDirPath;
+  if (!showHelp_) showHelp_ = nx::platform::displayHelpTopic;
 
   setObjectName("Form_Main_nx");
   setWindowTitle("NX_iParameter");
@@ -407,7 +409,7 @@ void TForm_Main_nx::Hilfe1Click() {
     dialogs_->information("No Help available");
     return;
   }
-  nx::platform::displayHelpTopic(path.toStdString());
+  showHelp_(path.toStdString());
 }
 
 void TForm_Main_nx::anzeigen1Click() {

@@ -33,6 +33,8 @@ struct MainWindowServices {
   std::function<bool()> isWow64;
   // The folder of the program file: where the file dialogs start and the help file lies.
   std::function<QString()> programFolder;
+  // Shows the help file at a path; false when it cannot be shown.
+  std::function<bool(const std::string&)> showHelp;
   // Failures of the save's file steps, for the tests that make the disk fail under the menu's
   // save; empty in the program.
   nx::FaultInjector saveFaults;
@@ -98,6 +100,7 @@ class TForm_Main_nx : public QMainWindow {
   nx::platform::RegistryFactory registryFactory_;
   std::function<bool()> isWow64_;
   std::function<QString()> programFolder_;
+  std::function<bool(const std::string&)> showHelp_;
   nx::FaultInjector saveFaults_;
   std::unique_ptr<nx::platform::Registry> regist;
   QDialog* infoWindow_ = nullptr;

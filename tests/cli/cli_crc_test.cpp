@@ -8,6 +8,7 @@
 #include "cli/escape.h"
 #include "support/cli_runner.h"
 #include "support/temp_folder.h"
+#include "support/template_fixture.h"
 
 namespace nx::cli {
 namespace {
@@ -24,14 +25,9 @@ class CliTest : public nx::test::TempFolderTest {
 
 const std::string kExamples = NX_EXAMPLES;
 
-// The four-row worked example, in both byte orders.
+// The four-row worked example in the given byte order.
 std::string fourRows(const std::string& endian) {
-  return "<T><CRC><VENDOR>NORVEXA</VENDOR><ENDIAN>" + endian +
-         "</ENDIAN><DEFAULT>x</DEFAULT></CRC><PARAMETER>"
-         "<B><DEFAULT>On</DEFAULT><TYPE>BOOL</TYPE><MIN>Off</MIN><MAX>On</MAX></B>"
-         "<Y><DEFAULT>5</DEFAULT><TYPE>BYTE</TYPE></Y>"
-         "<I><DEFAULT>1000</DEFAULT><TYPE>INT</TYPE></I>"
-         "<L><DEFAULT>100000</DEFAULT><TYPE>LONG</TYPE></L></PARAMETER></T>";
+  return test::templateXml(test::workedEntries(), endian);
 }
 
 TEST_F(CliTest, CrcAndBytesOfTheWorkedExamples) {
@@ -137,9 +133,10 @@ TEST_F(CliTest, OpeningReadsWhatTheWindowReadsInItsOrder) {
     return xml.replace(xml.find(from), from.size(), to);
   };
   const std::string big = fourRows("BigEndian");
-  const std::string withTips =
-      edit(edit(big, "<MAX>On</MAX>", "<MAX>On</MAX><TOOLTIP>first</TOOLTIP>"), "<TYPE>BYTE</TYPE>",
-           "<TYPE>BYTE</TYPE><TOOLTIP>second</TOOLTIP>");
+  std::vector<test::Entry> tipped = test::workedEntries();
+  tipped[0].tooltip = "first";
+  tipped[1].tooltip = "second";
+  const std::string withTips = test::templateXml(tipped, "BigEndian");
   const std::string nested = "<b>x</b>";
   const std::string set =
       write("set.xml", "<IPAR_CRC><CRC><VENDOR>NORVEXA</VENDOR><COMMENT>" + nested +
@@ -153,13 +150,13 @@ TEST_F(CliTest, OpeningReadsWhatTheWindowReadsInItsOrder) {
     std::string err;
   } cases[] = {
       {"DEVICE holds an element",
-       edit(big, "<ENDIAN>", "<DEVICE>" + nested + "</DEVICE><ENDIAN>"),
+       edit(big, "<DEVICE>Dev</DEVICE>", "<DEVICE>" + nested + "</DEVICE>"),
        {},
        2,
        "",
        "Element \"DEVICE\" enthält keinen einzelnen Textknoten.\n"},
       {"VERSION holds an element",
-       edit(big, "<ENDIAN>", "<VERSION>" + nested + "</VERSION><ENDIAN>"),
+       edit(big, "<VERSION>1.0</VERSION>", "<VERSION>" + nested + "</VERSION>"),
        {},
        2,
        "",

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_text.h"
 #include "support/hostile_process.h"
 #include "support/temp_folder.h"
+#include "support/template_fixture.h"
 
 namespace nx {
 namespace {
@@ -23,27 +25,12 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = NX_IPAR;
 
-// The four-row worked example; its CRC is 548538125.
+// The worked example, CRC 548538125, with `firstName` and `caption` for its first row.
 std::string workedTemplate(const std::string& firstName = "B", const std::string& caption = "c") {
-  return "<T><CRC><VENDOR>NORVEXA</VENDOR><ENDIAN>BigEndian</ENDIAN><DEFAULT>x</DEFAULT></CRC>"
-         "<PARAMETER><" +
-         firstName + "><CAPTION>" + caption +
-         "</CAPTION><DEFAULT>On</DEFAULT>"
-         "<TYPE>BOOL</TYPE><MIN>Off</MIN><MAX>On</MAX></" +
-         firstName +
-         ">"
-         "<Y><DEFAULT>5</DEFAULT><TYPE>BYTE</TYPE></Y><I><DEFAULT>1000</DEFAULT><TYPE>INT</TYPE></"
-         "I>"
-         "<L><DEFAULT>100000</DEFAULT><TYPE>LONG</TYPE></L></PARAMETER></T>";
-}
-
-std::string utf16le(const std::string& ascii) {
-  std::string bytes = "\xFF\xFE";
-  for (char c : ascii) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
+  std::vector<test::Entry> entries = test::workedEntries();
+  entries[0].name = firstName;
+  entries[0].caption = caption;
+  return test::templateXml(entries, "BigEndian");
 }
 
 // The CRC the program shows, computed bit by bit from its definition (reflected polynomial
@@ -105,7 +92,7 @@ TEST_F(HostileCliTest, EachFileEndsInAMessageOrTheCorrectCrc) {
       {"vanished", gone, 2, "", "Das System kann die angegebene Datei nicht finden.\nZeile: 0\n\n"},
       {"0 bytes", write("empty.xml", ""), 2, "",
        "Das XML-Dokument muss ein Element der obersten Ebene enthalten.\nZeile: 1\n\n"},
-      {"UTF-16", write("utf16.xml", utf16le(workedTemplate())), 0, "548538125\n", ""},
+      {"UTF-16", write("utf16.xml", test::utf16(workedTemplate())), 0, "548538125\n", ""},
       {"byte-order mark", write("bom.xml", "\xEF\xBB\xBF" + workedTemplate()), 0, "548538125\n",
        ""},
       {"nested caption", write("nested.xml", workedTemplate("B", nested + nestedClose)), 2, "",

@@ -9,6 +9,7 @@
 #include "cli/cli.h"
 #include "cli/escape.h"
 #include "support/cli_runner.h"
+#include "support/set_fixture.h"
 #include "support/temp_folder.h"
 #include "support/template_fixture.h"
 
@@ -18,25 +19,15 @@ namespace {
 using nx::test::CliResult;
 using nx::test::Entry;
 using nx::test::runCli;
+using nx::test::SetEntry;
 using nx::test::templateXml;
 
 const std::string kSensor = std::string(NX_EXAMPLES) + "/Sensor_LittleEndian.xml";
 const std::string kGate = std::string(NX_EXAMPLES) + "/sets/Entry_gate.xml";
 
-// One entry of a set: its element name and the raw XML of its VALUE text ("" for none at all).
-using SetEntry = std::pair<std::string, std::string>;
-
+// A set laid out as the program saves one, with the stored CRC `crc`.
 std::string setXml(const std::string& crc, const std::vector<SetEntry>& entries) {
-  std::string xml = "<IPAR_CRC><CRC><VALUE>" + crc +
-                    "</VALUE><VENDOR>NORVEXA</VENDOR><COMMENT>c</COMMENT>" + "</CRC><PARAMETER>";
-  for (const auto& [name, value] : entries) {
-    if (name == "!--") {
-      xml += "<!-- an entry left out -->";
-    } else {
-      xml += "<" + name + "><VALUE>" + value + "</VALUE></" + name + ">";
-    }
-  }
-  return xml + "</PARAMETER></IPAR_CRC>";
+  return nx::test::parameterSetXml(entries, {.crc = crc, .comment = "c"});
 }
 
 std::string chomp(std::string s) {

@@ -103,7 +103,9 @@ TEST_F(AtomicFileTest, PathsThatCannotBeWrittenLeaveEverythingAsItWas) {
 TEST_F(AtomicFileTest, EveryFailingCallLeavesTheEarlierFileByteForByte) {
   fs::path target = dir / "set.xml";
   const std::string earlier = "<earlier>\r\n\xC3\xA4</earlier>";
-  const std::string content = large();
+  // Just over one chunk: a write fails on an empty temporary file, and one on a file that
+  // already holds a chunk; more bytes would add time, not another case.
+  const std::string content = large().substr(0, kAtomicWriteChunk + 100);
 
   std::vector<FileStep> steps;
   put(target.string(), earlier);
@@ -114,13 +116,11 @@ TEST_F(AtomicFileTest, EveryFailingCallLeavesTheEarlierFileByteForByte) {
 #ifdef _WIN32
   // No unnamed files: the temporary file is named from the start and closed before the rename.
   ASSERT_EQ(steps, (std::vector<FileStep>{FileStep::Create, FileStep::Write, FileStep::Write,
-                                          FileStep::Write, FileStep::Sync, FileStep::Close,
-                                          FileStep::Replace}));
+                                          FileStep::Sync, FileStep::Close, FileStep::Replace}));
 #else
   // The file is named (Replace) before it is closed: until then it has no name at all.
   ASSERT_EQ(steps, (std::vector<FileStep>{FileStep::Create, FileStep::Write, FileStep::Write,
-                                          FileStep::Write, FileStep::Sync, FileStep::Replace,
-                                          FileStep::Close}));
+                                          FileStep::Sync, FileStep::Replace, FileStep::Close}));
 #endif
 
   for (int errorCode : {ENOSPC, EACCES, EIO}) {
@@ -227,10 +227,23 @@ TEST_F(AtomicFileTest, NonAsciiNamesAreWrittenUnderTheirOwnName) {
 }
 
 TEST_F(AtomicFileTest, RelativePathLandsInTheWorkingFolder) {
+  auto save = [&]() -> std::string {
+    fs::current_path(dir);
+    try {
+      writeFileAtomically("relative.xml", "here");
+    } catch (const FileError& e) {
+      return e.what();
+    }
+    return "saved";
+  };
+#ifdef _WIN32
   fs::path previous = fs::current_path();
-  fs::current_path(dir);
-  writeFileAtomically("relative.xml", "here");
+  EXPECT_EQ(save(), "saved");
   fs::current_path(previous);
+#else
+  // The working folder belongs to the whole process: a child moves, not the test program.
+  EXPECT_EQ(test::runInChild(save), "saved");
+#endif
   EXPECT_EQ(read(dir / "relative.xml"), "here");
   EXPECT_EQ(names(), std::set<std::string>{"relative.xml"});
 }

@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "base/errors.h"
 #include "commands/encoding.h"
 #include "model/parameter_set.h"
 #include "support/recording_messages.h"
+#include "support/set_fixture.h"
 #include "support/temp_folder.h"
 #include "support/template_fixture.h"
 
@@ -28,10 +31,11 @@ class CommandsTest : public nx::test::TempFolderTest {
     if (outcome == OpenOutcome::Opened) Import(state, grid, messages, 1);
     return outcome;
   }
-  static std::string setXml(const std::string& vendor, const std::string& entries,
-                            const std::string& header = "") {
-    return "<IPAR_CRC><CRC><VALUE>1</VALUE><VENDOR>" + vendor + "</VENDOR>" + header +
-           "<COMMENT>my set</COMMENT></CRC><PARAMETER>" + entries + "</PARAMETER></IPAR_CRC>";
+  // A set of the given vendor, described "my set"; `extra` goes into its header.
+  static std::string setXml(const std::string& vendor, const std::vector<test::SetEntry>& entries,
+                            const std::string& extra = "") {
+    return test::parameterSetXml(
+        entries, {.crc = "1", .vendor = vendor, .comment = "my set", .extra = extra});
   }
 
   ProgramState state;
@@ -108,8 +112,9 @@ TEST_F(CommandsTest, CommentEntryStopsImportWhereItStands) {
 
 TEST_F(CommandsTest, ParameterSetChecksInOrder) {
   ASSERT_EQ(openTemplateFile(test::templateXml(kThree, "BigEndian")), OpenOutcome::Opened);
-  std::string three =
-      "<Speed><VALUE>1</VALUE></Speed><Mode><VALUE>1</VALUE></Mode><Name><VALUE>x</VALUE></Name>";
+  const std::vector<test::SetEntry> three = {{"Speed", "1"}, {"Mode", "1"}, {"Name", "x"}};
+  std::vector<test::SetEntry> threeAndMore = three;
+  threeAndMore.push_back({"X", std::nullopt});
   struct Case {
     std::string xml;
     OpenOutcome outcome;
@@ -117,8 +122,8 @@ TEST_F(CommandsTest, ParameterSetChecksInOrder) {
       {setXml("NORVEXA", three), OpenOutcome::Opened},
       {setXml("norvexa", three), OpenOutcome::Opened},
       {setXml("OTHER", three), OpenOutcome::VendorRefused},
-      {setXml("NORVEXA", "<Speed/>"), OpenOutcome::WrongParameterSet},
-      {setXml("NORVEXA", three + "<X/>"), OpenOutcome::WrongParameterSet},
+      {setXml("NORVEXA", {{"Speed", std::nullopt}}), OpenOutcome::WrongParameterSet},
+      {setXml("NORVEXA", threeAndMore), OpenOutcome::WrongParameterSet},
       {setXml("NORVEXA", three, "<DEFAULT>1</DEFAULT>"), OpenOutcome::IsATemplate},
       {setXml("NORVEXA", three, "<DEFAULT/>"), OpenOutcome::Opened},
       // A template chosen as a set: vendor and count pass, the marker refuses it.
@@ -137,9 +142,9 @@ TEST_F(CommandsTest, OverlayBoolValuesAndUnknownEntries) {
                                                 {"S", "STRING", "keep"}},
                                                "")),
             OpenOutcome::Opened);
-  std::string entries =
-      "<B1><VALUE>1</VALUE></B1><B2><VALUE>0</VALUE></B2><B3><VALUE>yes</VALUE></B3><B4/>"
-      "<I><VALUE>0x20</VALUE></I><Unknown><VALUE>zz</VALUE></Unknown>";
+  const std::vector<test::SetEntry> entries = {{"B1", "1"},   {"B2", "0"},
+                                               {"B3", "yes"}, {"B4", std::nullopt},
+                                               {"I", "0x20"}, {"Unknown", "zz"}};
   ASSERT_EQ(openParameterSetDocument(state, write("set.xml", setXml("NORVEXA", entries))),
             OpenOutcome::Opened);
   Import(state, grid, messages, 2);
@@ -160,9 +165,8 @@ TEST_F(CommandsTest, OverlayInAnotherOrderUsesTheMatchedRow) {
   ASSERT_EQ(openTemplateFile(
                 test::templateXml({{"I", "INT", "5"}, {"B", "BOOL", "Off", "Off", "On"}}, "")),
             OpenOutcome::Opened);
-  ASSERT_EQ(openParameterSetDocument(
-                state, write("set.xml",
-                             setXml("NORVEXA", "<B><VALUE>1</VALUE></B><I><VALUE>7</VALUE></I>"))),
+  ASSERT_EQ(openParameterSetDocument(state,
+                                     write("set.xml", setXml("NORVEXA", {{"B", "1"}, {"I", "7"}}))),
             OpenOutcome::Opened);
   Import(state, grid, messages, 2);
   EXPECT_EQ(grid.cell(1, 1), "7");
@@ -173,9 +177,8 @@ TEST_F(CommandsTest, OverlayInAnotherOrderUsesTheMatchedRow) {
 TEST_F(CommandsTest, ParameterindexTakesTheLastTemplateEntryOfAName) {
   ASSERT_EQ(openTemplateFile(test::templateXml({{"A", "INT", "1"}, {"A", "INT", "2"}}, "")),
             OpenOutcome::Opened);
-  ASSERT_EQ(openParameterSetDocument(
-                state, write("set.xml",
-                             setXml("NORVEXA", "<A><VALUE>8</VALUE></A><A><VALUE>9</VALUE></A>"))),
+  ASSERT_EQ(openParameterSetDocument(state,
+                                     write("set.xml", setXml("NORVEXA", {{"A", "8"}, {"A", "9"}}))),
             OpenOutcome::Opened);
   EXPECT_EQ(Parameterindex(state, 0, messages), 2);
 }

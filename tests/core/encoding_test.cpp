@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/crc32.h"
 #include "base/errors.h"
+#include "support/byte_text.h"
 #include "support/template_fixture.h"
 
 namespace nx {
@@ -14,15 +17,9 @@ namespace {
 
 using test::Entry;
 
-std::string hex(const std::vector<uint8_t>& buf, size_t from = 1) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = from; i < buf.size(); ++i) {
-    if (!out.empty()) out += ' ';
-    out += digits[buf[i] >> 4];
-    out += digits[buf[i] & 15];
-  }
-  return out;
+// The bytes the CRC ran over; the buffer counts from 1, its first element is no byte of it.
+std::string bufHex(const std::vector<uint8_t>& buf) {
+  return test::hex(std::span(buf).subspan(std::min<size_t>(1, buf.size())));
 }
 
 // The bytes one row yields, in a template of the given byte order.
@@ -33,7 +30,7 @@ std::string bytesOf(const std::string& type, const std::string& value, bool big,
   test::openTemplate(state, grid,
                      test::templateXml({{"P", type, value, min, max}}, big ? "BigEndian" : ""));
   generateCrc(state, grid);
-  return hex(state.Buf);
+  return bufHex(state.Buf);
 }
 
 TEST(Crc32Table, CheckEntries) {
@@ -113,7 +110,7 @@ TEST(ValueEncoding, RowsFollowEachOtherWithoutGaps) {
                                         {"B", "BYTE", "3"}},
                                        "BigEndian"));
   generateCrc(state, grid);
-  EXPECT_EQ(hex(state.Buf), "00 01 00 00 00 00 00 00 00 02 03");
+  EXPECT_EQ(bufHex(state.Buf), "00 01 00 00 00 00 00 00 00 02 03");
   EXPECT_EQ(state.Buf[0], 0);
 }
 
@@ -124,7 +121,7 @@ TEST(ValueEncoding, SharedNamesTakeFirstTypeAndLastRowValue) {
                      test::templateXml({{"A", "BYTE", "1"}, {"A", "INT", "2"}}, "BigEndian"));
   generateCrc(state, grid);
   // Both rows are BYTE (first entry's TYPE), both take the value of row 2 (the last A).
-  EXPECT_EQ(hex(state.Buf), "02 02");
+  EXPECT_EQ(bufHex(state.Buf), "02 02");
 }
 
 TEST(ValueEncoding, RejectedTextStopsWithConversionError) {
@@ -156,23 +153,9 @@ TEST(GenerateCrc, WorkedExamples) {
   } cases[] = {
       {"BigEndian", {}, "", 0xFFFFFFFF, "4294967295", "0xFFFFFFFF"},
       {"", {}, "", 0xFFFFFFFF, "4294967295", "0xFFFFFFFF"},
-      {"BigEndian",
-       {{"B", "BOOL", "On", "Off", "On"},
-        {"Y", "BYTE", "5"},
-        {"I", "INT", "1000"},
-        {"L", "LONG", "100000"}},
-       "01 05 03 E8 00 01 86 A0",
-       0x20B2070D,
-       "548538125",
+      {"BigEndian", test::workedEntries(), "01 05 03 E8 00 01 86 A0", 0x20B2070D, "548538125",
        "0x20B2070D"},
-      {"",
-       {{"B", "BOOL", "On", "Off", "On"},
-        {"Y", "BYTE", "5"},
-        {"I", "INT", "1000"},
-        {"L", "LONG", "100000"}},
-       "01 05 E8 03 A0 86 01 00",
-       0xE6A33008,
-       "3869454344",
+      {"", test::workedEntries(), "01 05 E8 03 A0 86 01 00", 0xE6A33008, "3869454344",
        "0xE6A33008"},
       {"BigEndian", {{"Y", "BYTE", "255"}}, "FF", 0x00FFFFFF, "16777215", "0xFFFFFF"},
   };
@@ -181,7 +164,7 @@ TEST(GenerateCrc, WorkedExamples) {
     MemoryGrid grid;
     test::openTemplate(state, grid, test::templateXml(c.entries, c.endian));
     uint32_t crc = generateCrc(state, grid);
-    EXPECT_EQ(hex(state.Buf), c.bytes) << c.dec;
+    EXPECT_EQ(bufHex(state.Buf), c.bytes) << c.dec;
     EXPECT_EQ(crc, c.crc) << c.dec;
     EXPECT_EQ(state.CRC32temp, c.crc) << c.dec;
     EXPECT_EQ(crcText(crc, false), c.dec);

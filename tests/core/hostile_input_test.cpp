@@ -16,6 +16,7 @@
 #include "model/memory_grid.h"
 #include "model/parameter_set.h"
 #include "model/program_state.h"
+#include "support/byte_text.h"
 #include "support/hostile_process.h"
 #include "support/recording_messages.h"
 #include "support/temp_folder.h"
@@ -26,49 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The four-row worked example (BOOL on, BYTE 5, INT 1000, LONG 100000, big-endian): its CRC is
-// 548538125. `caption` and `name` let a case put non-ASCII or very long texts into it.
+// The worked example after a declaration, so that its elements start on line 2. `caption` goes to
+// the first row and `name` names the second, for non-ASCII or very long texts.
 std::string workedTemplate(const std::string& caption = "Größe", const std::string& name = "Y") {
-  return "<?xml version=\"1.0\"?>\n<T><CRC><VENDOR>NORVEXA</VENDOR><ENDIAN>BigEndian</ENDIAN>"
-         "<DEFAULT>x</DEFAULT></CRC><PARAMETER>"
-         "<B><CAPTION>" +
-         caption +
-         "</CAPTION><DEFAULT>Ein</DEFAULT><TYPE>BOOL</TYPE>"
-         "<MIN>Aus</MIN><MAX>Ein</MAX></B>"
-         "<" +
-         name + "><DEFAULT>5</DEFAULT><TYPE>BYTE</TYPE></" + name +
-         ">"
-         "<I><DEFAULT>1000</DEFAULT><TYPE>INT</TYPE></I>"
-         "<L><DEFAULT>100000</DEFAULT><TYPE>LONG</TYPE></L></PARAMETER></T>";
+  std::vector<test::Entry> entries = test::workedEntries();
+  entries[0].caption = caption;
+  entries[1].name = name;
+  return "<?xml version=\"1.0\"?>\n" + test::templateXml(entries, "BigEndian");
 }
-constexpr uint32_t kWorkedCrc = 548538125;
+using test::kWorkedCrc;
 
-std::string utf16(const std::string& utf8, bool littleEndian, bool bom) {
-  std::u16string units;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp;
-    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += static_cast<size_t>(extra) + 1;
-    if (cp >= 0x10000) {
-      units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(cp);
-    }
-  }
-  std::string bytes;
-  if (bom) units.insert(units.begin(), u'\xFEFF');
-  for (char16_t u : units) {
-    char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
-    bytes += littleEndian ? lo : hi;
-    bytes += littleEndian ? hi : lo;
-  }
-  return bytes;
-}
+using test::utf16;
 
 class HostileInputTest : public test::TempFolderTest {
  protected:
@@ -185,7 +154,7 @@ TEST_F(HostileInputTest, Utf16AndByteOrderMarksGiveTheSameValuesAndCrc) {
   for (const Case& c : cases) {
     EXPECT_EQ(crcOf(write("t.xml", c.bytes)), kWorkedCrc) << c.label;
     EXPECT_EQ(grid.cell(0, 1), "Größe") << c.label;
-    EXPECT_EQ(grid.cell(1, 1), "Ein") << c.label;
+    EXPECT_EQ(grid.cell(1, 1), "On") << c.label;
   }
 }
 

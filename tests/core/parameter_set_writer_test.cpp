@@ -63,12 +63,13 @@ class ParameterSetWriterTest : public test::TempFolderTest {
   test::RecordingMessages messages;
 };
 
-// The four-row worked example (CRC 548538125 big-endian) and a STRING row, which adds no byte.
-const std::vector<Entry> kWorked = {{"B", "BOOL", "On", "Off", "On"},
-                                    {"Y", "BYTE", "5"},
-                                    {"I", "INT", "1000"},
-                                    {"L", "LONG", "100000"},
-                                    {"S", "STRING", "text"}};
+// The four-row worked example and a STRING row, which adds no byte.
+std::vector<Entry> workedAndText() {
+  std::vector<Entry> entries = test::workedEntries();
+  entries.push_back({"S", "STRING", "text"});
+  return entries;
+}
+const std::vector<Entry> kWorked = workedAndText();
 
 TEST_F(ParameterSetWriterTest, WritesTheWholeDocument) {
   openTemplate(test::templateXml(kWorked, "BigEndian", "norvexa"));
@@ -106,7 +107,7 @@ TEST_F(ParameterSetWriterTest, WritesTheWholeDocument) {
             "    </S>\n"
             "  </PARAMETER>\n"
             "</IPAR_CRC>\n");
-  EXPECT_EQ(state.CRC32temp, 548538125u);
+  EXPECT_EQ(state.CRC32temp, test::kWorkedCrc);
   EXPECT_TRUE(messages.shown.empty());
   ASSERT_TRUE(state.XMLDocument_Parameter_speichern.active());
   EXPECT_EQ(state.XMLDocument_Parameter_speichern.fileName(), path);

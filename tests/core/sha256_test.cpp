@@ -10,6 +10,13 @@
 namespace nx {
 namespace {
 
+// Every byte value, over fifteen blocks and part of a sixteenth.
+std::string allByteValues() {
+  std::string bytes(1000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
 // FIPS 180-4 examples and padding boundaries: 55 bytes still take the length in the same block,
 // 56 to 63 need a second one, 64 and 120 fill blocks exactly.
 TEST(Sha256, KnownAnswers) {
@@ -30,6 +37,8 @@ TEST(Sha256, KnownAnswers) {
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
       {std::string(65, 'a'), "635361c48bb9eab14198e76ea8ab7f1a41685d6ad62aa9146d301d4f17eb0ae0"},
       {std::string(120, 'a'), "2f3d335432c70b580af0e8e1b3674a7c020d683aa5f73aaaedfdc55af904c21c"},
+      // From another implementation (Python's hashlib).
+      {allByteValues(), "89f4ff56a25dd1db06a4ce6033603775d705fb96f30f8693733fef602a1ca532"},
       {std::string(1000000, 'a'),
        "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
@@ -37,6 +46,9 @@ TEST(Sha256, KnownAnswers) {
     EXPECT_EQ(sha256Hex(c.message), c.digest) << c.message.size() << " bytes";
     // Fed in uneven pieces, as a file is read: the same digest.
     for (size_t piece : {1, 7, 63, 64, 65}) {
+      // The shorter messages cross every block border in small pieces already; a million single
+      // bytes would only cost time.
+      if (piece < 63 && c.message.size() > 4096) continue;
       Sha256 sha;
       for (size_t at = 0; at < c.message.size(); at += piece)
         sha.update(std::string_view(c.message).substr(at, piece));

@@ -14,6 +14,7 @@
 #include "commands/encoding.h"
 #include "model/memory_grid.h"
 #include "support/recording_messages.h"
+#include "support/temp_folder.h"
 
 namespace nx {
 namespace {
@@ -270,8 +271,9 @@ TEST(TemplateCheck, SharedNamesFollowTheEncoding) {
 // What check says the program does, the program does: the same templates through the program's
 // own open, Generate CRC and cell rules.
 TEST(TemplateCheck, AgreesWithTheProgram) {
-  auto open = [](ProgramState& state, const std::string& xml) {
-    auto path = std::filesystem::temp_directory_path() / "nx_template_check_agree.xml";
+  const std::filesystem::path folder = test::uniqueTempFolder("nx_template_check_agree");
+  auto open = [&folder](ProgramState& state, const std::string& xml) {
+    auto path = folder / "template.xml";
     {
       std::FILE* f = std::fopen(path.string().c_str(), "wb");
       std::fwrite(xml.data(), 1, xml.size(), f);
@@ -329,6 +331,7 @@ TEST(TemplateCheck, AgreesWithTheProgram) {
     }
     EXPECT_EQ(errors, c.importFails || c.crcFails || c.probeRejected) << c.what;
   }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "commands/commands.h"
 #include "commands/encoding.h"
+#include "support/byte_text.h"
 #include "support/recording_messages.h"
 #include "support/temp_folder.h"
 #include "support/template_fixture.h"
@@ -14,16 +15,7 @@ namespace {
 
 using test::Entry;
 
-std::string hex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (uint8_t b : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
+using test::hex;
 
 TEST(ValuesRecord, EachRowHoldsItsOwnSliceOfTheBufferTheCrcRanOver) {
   ProgramState state;

@@ -25,9 +25,9 @@
 namespace nx {
 namespace {
 
-// The four-row worked example (BOOL on, BYTE 5, INT 1000, LONG 100000, big-endian; CRC 548538125)
-// with the pieces a case changes: what comes before the root, the ENDIAN and LONG TYPE texts
-// (entity references in some cases), the first caption and the first entry's name.
+// The worked example with the pieces a case changes: what comes before the root, the ENDIAN and
+// LONG TYPE texts (entity references in some cases), the first caption, the first entry's name
+// and the DEVICE text.
 struct Worked {
   std::string prolog = "<?xml version=\"1.0\"?>\n";
   std::string endian = "BigEndian";
@@ -37,18 +37,17 @@ struct Worked {
   std::string device = "Dev";
 
   std::string text() const {
-    return prolog + "<T>\n<CRC><VENDOR>NORVEXA</VENDOR><DEVICE>" + device + "</DEVICE><ENDIAN>" +
-           endian + "</ENDIAN><DEFAULT>x</DEFAULT></CRC>\n<PARAMETER>\n<" + name + "><CAPTION>" +
-           caption +
-           "</CAPTION><DEFAULT>Ein</DEFAULT><TYPE>BOOL</TYPE><MIN>Aus</MIN><MAX>Ein</MAX></" +
-           name +
-           ">\n<Y><DEFAULT>5</DEFAULT><TYPE>BYTE</TYPE></Y>\n"
-           "<I><DEFAULT>1000</DEFAULT><TYPE>INT</TYPE></I>\n"
-           "<L><DEFAULT>100000</DEFAULT><TYPE>" +
-           longType + "</TYPE></L>\n</PARAMETER>\n</T>\n";
+    std::vector<test::Entry> entries = test::workedEntries();
+    entries[0].name = name;
+    entries[0].caption = caption;
+    entries[3].type = longType;
+    std::string xml = test::templateXml(entries, endian);
+    const std::string deviceElement = "<DEVICE>Dev</DEVICE>";
+    xml.replace(xml.find(deviceElement), deviceElement.size(), "<DEVICE>" + device + "</DEVICE>");
+    return prolog + xml;
   }
 };
-constexpr uint32_t kWorkedCrc = 548538125;
+using test::kWorkedCrc;
 
 class XmlConformanceTest : public test::TempFolderTest {
  protected:
@@ -197,13 +196,13 @@ TEST_F(XmlConformanceTest, DeclaredEncodingsReadAsDeclared) {
     EXPECT_EQ(Read_Vorlagen_CRC(state.XMLDocument_Vorlage, "DEVICE"), "Gerät 7") << c.label;
 
     // Saved from this template, the set stores the texts and reads back onto the same rows.
-    grid.setCell(1, 1, "Aus");
+    grid.setCell(1, 1, "Off");
     std::string set = path("set.xml");
     saveParameterSet(state, grid, messages, set, "from " + c.label);
     ASSERT_EQ(openParameterSetDocument(state, set), OpenOutcome::Opened) << c.label;
     Import(state, grid, messages, 2);
     EXPECT_TRUE(messages.shown.empty()) << c.label << ": " << messages.shown.front();
-    EXPECT_EQ(grid.cell(1, 1), "Aus") << c.label;
+    EXPECT_EQ(grid.cell(1, 1), "Off") << c.label;
     EXPECT_EQ(state.XMLDocument_Parameter.root().child("CRC").child("DEVICE").text(), "Gerät 7");
   }
 }
@@ -301,8 +300,9 @@ std::vector<std::string> valuesReadByPython(const std::string& set, const std::s
       "c = d.getElementsByTagName('COMMENT')[0]\n"
       "vals.append(''.join(t.data for t in c.childNodes))\n"
       "open(sys.argv[2], 'w', encoding='utf-8').write('\\x1f'.join(vals))\n";
-  std::string command = "/usr/bin/python3 -c \"$NX_SCRIPT\" '" + set + "' '" + out + "'";
-  setenv("NX_SCRIPT", script.c_str(), 1);
+  const std::string scriptPath = out + ".py";
+  std::ofstream(scriptPath, std::ios::binary) << script;
+  std::string command = "/usr/bin/python3 '" + scriptPath + "' '" + set + "' '" + out + "'";
   if (std::system(command.c_str()) != 0) return {};
   std::ifstream in(out, std::ios::binary);
   std::stringstream all;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "support/byte_text.h"
+#include "support/temp_folder.h"
 
 namespace nx {
 namespace {
@@ -266,27 +268,18 @@ TEST_F(XmlTest, NestingDeeperThanTenThousandLevelsIsRefused) {
 
 TEST(XmlFile, EncodingsLoadAlike) {
   std::string body = "<R><A>Grüße</A></R>";
-  std::u16string body16 = u"<R><A>Grüße</A></R>";
-  auto utf16 = [&](bool le, bool bom) {
-    std::string out;
-    if (bom) out += le ? "\xFF\xFE" : "\xFE\xFF";
-    for (char16_t c : body16) {
-      char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
-      out += le ? std::string{lo, hi} : std::string{hi, lo};
-    }
-    return out;
-  };
   struct Case {
     const char* label;
     std::string bytes;
   } cases[] = {
       {"utf-8", body},
       {"utf-8 with bom", "\xEF\xBB\xBF" + body},
-      {"utf-16le bom", utf16(true, true)},
-      {"utf-16be bom", utf16(false, true)},
-      {"utf-16le no bom", utf16(true, false)},
+      {"utf-16le bom", test::utf16(body, true, true)},
+      {"utf-16be bom", test::utf16(body, false, true)},
+      {"utf-16le no bom", test::utf16(body, true, false)},
   };
-  auto path = std::filesystem::temp_directory_path() / "nx_encoding_test.xml";
+  const std::filesystem::path folder = test::uniqueTempFolder("nx_encoding_test");
+  const std::filesystem::path path = folder / "encoded.xml";
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary) << c.bytes;
     XmlDocument doc;
@@ -294,12 +287,11 @@ TEST(XmlFile, EncodingsLoadAlike) {
     EXPECT_EQ(doc.root().child("A").text(), "Grüße") << c.label;
     EXPECT_EQ(doc.fileName(), path.string());
   }
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(XmlFile, UnreadableFilesFailWithALoadError) {
-  auto dir = std::filesystem::temp_directory_path() / "nx_unreadable_test";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = test::uniqueTempFolder("nx_unreadable_test");
   XmlDocument doc;
   EXPECT_THROW(doc.load((dir / "missing.xml").string()), XmlLoadError);
   EXPECT_THROW(doc.load(dir.string()), XmlLoadError);

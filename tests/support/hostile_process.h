@@ -1,7 +1,8 @@
 #pragma once
 
-// Child processes for the hostile-input tests: a child that has given up root's right to read any
-// file, so "no read permission" can be tested for real when the tests run as root.
+// Child processes for the tests: a child that has given up root's right to read any file, so "no
+// read permission" can be tested for real when the tests run as root, and a child for any change
+// that would otherwise stay with the whole test process.
 
 #include <fcntl.h>
 #include <grp.h>
@@ -33,18 +34,30 @@ inline std::string readAll(int fd) {
   return text;
 }
 
-// Runs `work` in a child without root's rights and returns the text it produced; nullopt when the
-// child could not give the rights up.
-inline std::optional<std::string> runWithoutRoot(const std::function<std::string()>& work) {
+// Runs `work` in a child process and returns the text it produced; nullopt when the child did not
+// finish normally. Whatever `work` changes for the whole process (resource limits, user id,
+// working folder) ends with the child. With `withoutRoot` the child first gives up root's rights
+// (nullopt when it cannot).
+inline std::optional<std::string> runInChild(const std::function<std::string()>& work,
+                                             bool withoutRoot = false) {
   int fds[2];
   if (::pipe(fds) != 0) return std::nullopt;
   pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return std::nullopt;
+  }
   if (pid == 0) {
     ::close(fds[0]);
-    if (!dropRootRights()) ::_exit(3);
+    if (withoutRoot && !dropRootRights()) ::_exit(3);
     std::string text = work();
-    ssize_t ignored = ::write(fds[1], text.data(), text.size());
-    (void)ignored;
+    for (size_t at = 0; at < text.size();) {
+      ssize_t n = ::write(fds[1], text.data() + at, text.size() - at);
+      if (n <= 0) ::_exit(4);
+      at += static_cast<size_t>(n);
+    }
+    // No exit handlers: they belong to the test process.
     ::_exit(0);
   }
   ::close(fds[1]);
@@ -54,6 +67,12 @@ inline std::optional<std::string> runWithoutRoot(const std::function<std::string
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return text;
+}
+
+// Runs `work` in a child without root's rights and returns the text it produced; nullopt when the
+// child could not give the rights up.
+inline std::optional<std::string> runWithoutRoot(const std::function<std::string()>& work) {
+  return runInChild(work, /*withoutRoot=*/true);
 }
 
 struct ProgramResult {

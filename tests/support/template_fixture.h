@@ -39,6 +39,17 @@ inline std::string templateXml(const std::vector<Entry>& entries, const std::str
   return xml + "</PARAMETER></T>";
 }
 
+// The four-row worked example: BOOL On (MIN Off, MAX On), BYTE 5, INT 1000, LONG 100000, named
+// B, Y, I and L. Its bytes are 01 05 03 E8 00 01 86 A0 big-endian (CRC kWorkedCrc, 0x20B2070D)
+// and 01 05 E8 03 A0 86 01 00 little-endian (CRC 3869454344, 0xE6A33008).
+inline std::vector<Entry> workedEntries() {
+  return {{"B", "BOOL", "On", "Off", "On"},
+          {"Y", "BYTE", "5"},
+          {"I", "INT", "1000"},
+          {"L", "LONG", "100000"}};
+}
+inline constexpr uint32_t kWorkedCrc = 548538125;
+
 // Loads a template into the state and fills the grid with its defaults, as opening it does.
 void openTemplate(ProgramState& state, MemoryGrid& grid, const std::string& xml);
 

@@ -213,6 +213,7 @@ TEST_F(MainWindowTest, HelpNeedsTheFileBesideTheProgram) {
   trigger("Hilfe1");
   EXPECT_EQ(dialogs->shown,
             (std::vector<Shown>{{ScriptedDialogs::Information, "No Help available"}}));
+  EXPECT_TRUE(helpAsked.empty());
 
   // A link counts only when its target exists.
   ASSERT_TRUE(QDir(dir.path()).mkdir("help"));
@@ -222,10 +223,19 @@ TEST_F(MainWindowTest, HelpNeedsTheFileBesideTheProgram) {
   trigger("Hilfe1");
   EXPECT_EQ(dialogs->shown,
             (std::vector<Shown>{{ScriptedDialogs::Information, "No Help available"}}));
+  EXPECT_TRUE(helpAsked.empty());
 
-  // With a file there the viewer is asked; one that cannot show it says nothing.
+  // With a file there the viewer is asked for it; one that cannot show it says nothing.
   write("missing.chm", "not a help file");
   dialogs->shown.clear();
+  trigger("Hilfe1");
+  EXPECT_EQ(helpAsked, std::vector<QString>{chm});
+  EXPECT_TRUE(dialogs->shown.empty());
+
+  // So does the real viewer, which cannot show this file either.
+  MainWindowServices s = services();
+  s.showHelp = nullptr;
+  window = std::make_unique<TForm_Main_nx>(std::move(s));
   trigger("Hilfe1");
   EXPECT_TRUE(dialogs->shown.empty());
 }
@@ -445,10 +455,7 @@ std::vector<Param> bytes123456789() {
 }
 
 TEST_F(MainWindowTest, GenerateCrcWorkedExamples) {
-  const std::vector<Param> four = {{"Flag", "BOOL", "On", "Off", "On"},
-                                   {"Small", "BYTE", "5"},
-                                   {"Mid", "INT", "1000"},
-                                   {"Big", "LONG", "100000"}};
+  const std::vector<Param> four = nx::test::workedEntries();
   struct Case {
     const char* what;
     std::vector<Param> params;
@@ -482,11 +489,7 @@ TEST_F(MainWindowTest, GenerateCrcWorkedExamples) {
 }
 
 TEST_F(MainWindowTest, FormatSwitchRunsTheCommandAgain) {
-  const std::vector<Param> four = {{"Flag", "BOOL", "On", "Off", "On"},
-                                   {"Small", "BYTE", "5"},
-                                   {"Mid", "INT", "1000"},
-                                   {"Big", "LONG", "100000"}};
-  openTemplateXml(nx::test::templateXml(four, "BigEndian"));
+  openTemplateXml(nx::test::templateXml(nx::test::workedEntries(), "BigEndian"));
 
   // With the field empty, switching shows nothing and computes nothing.
   pickFormat("HEX");

@@ -1,38 +1,31 @@
-// "Open parameter set" and "Save parameter set" in the real main window, and the description
-// dialog.
+// "Open parameter set" and "Save parameter set" in the real main window with scripted dialogs.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QDate>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
-#include <QMessageBox>
 #include <QPalette>
-#include <QPushButton>
-#include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <optional>
 
 #include "commands/parameter_set_writer.h"
 #include "gui_support.h"
+#include "support/hostile_process.h"
+#include "support/set_fixture.h"
 #include "ui/dialogs.h"
-#include "ui/input_box.h"
 #include "window_fixture.h"
 #include "xml/xml_document.h"
 
 namespace {
 
 using nx::test::Param;
+using nx::test::parameterSetXml;
 using nx::test::ScriptedDialogs;
+using nx::test::SetEntry;
 using Shown = ScriptedDialogs::Shown;
 
 const std::vector<Param> kParams = {
@@ -45,27 +38,7 @@ const std::vector<Param> kParams = {
 const QColor kRed(255, 0, 0);
 QColor windowColour() { return QPalette().color(QPalette::Base); }
 
-// One entry of a hand-written set; no value leaves the entry without "VALUE".
-struct Entry {
-  std::string name;
-  std::optional<std::string> value;
-};
-
-std::string setXml(const std::vector<Entry>& entries, const std::string& vendor = "NORVEXA",
-                   const std::string& comment = "hand-written", const std::string& extra = "") {
-  std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><IPAR_CRC><CRC><VALUE>0</VALUE>"
-      "<VERSION>1.0</VERSION><DEVICE>Dev</DEVICE><VENDOR>" +
-      vendor + "</VENDOR><COMMENT>" + comment + "</COMMENT>" + extra + "</CRC><PARAMETER>";
-  for (const Entry& e : entries) {
-    xml += "<" + e.name + ">";
-    if (e.value) xml += "<VALUE>" + *e.value + "</VALUE>";
-    xml += "</" + e.name + ">";
-  }
-  return xml + "</PARAMETER></IPAR_CRC>";
-}
-
-std::vector<Entry> fullSet() {
+std::vector<SetEntry> fullSet() {
   return {{"Speed", "50"}, {"Mode", "1"}, {"Name", "from set"}, {"Gain", "3"}};
 }
 
@@ -89,6 +62,40 @@ class ParameterSetTest : public nx::test::WindowTest {
   QStringList listing(const QString& folder = {}) {
     return QDir(folder.isEmpty() ? dir.path() : folder)
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  // What the window shows after a command: its messages, the description, the status bar and the
+  // CRC field.
+  struct Seen {
+    std::vector<Shown> shown;
+    QString comment;
+    QString status;
+    QString crc;
+  };
+  Seen seen() { return {dialogs->shown, comment(), status(), crcField()}; }
+  // Runs `act` in a child process, for a command under a change that would otherwise stay with
+  // the whole test program (a resource limit, another user); with `withoutRoot` the child first
+  // gives up root's rights. What the child's window showed, or nullopt when the child failed.
+  std::optional<Seen> seenInChild(const std::function<void()>& act, bool withoutRoot = false) {
+    std::optional<std::string> text = nx::test::runInChild(
+        [&] {
+          dialogs->shown.clear();
+          act();
+          // Fields apart by NUL, which no text of the window holds.
+          const Seen now = seen();
+          QStringList fields{now.comment, now.status, now.crc};
+          for (const Shown& message : now.shown)
+            fields << QString::number(message.kind) << message.text;
+          return fields.join(QChar(0)).toStdString();
+        },
+        withoutRoot);
+    if (!text) return std::nullopt;
+    const QStringList fields = QString::fromStdString(*text).split(QChar(0));
+    if (fields.size() < 3 || fields.size() % 2 == 0) return std::nullopt;
+    Seen result{{}, fields[0], fields[1], fields[2]};
+    for (qsizetype i = 3; i + 1 < fields.size(); i += 2)
+      result.shown.push_back(
+          {static_cast<ScriptedDialogs::Kind>(fields[i].toInt()), fields[i + 1]});
+    return result;
   }
   static std::string storedCrc(const QString& path) {
     nx::XmlDocument doc;
@@ -168,7 +175,7 @@ TEST_F(ParameterSetTest, StoredCrcIsComputedFromTheValuesBeingSaved) {
 }
 
 TEST_F(ParameterSetTest, BothCommandsNeedATemplate) {
-  const QString path = write("set.xml", setXml(fullSet()));
+  const QString path = write("set.xml", parameterSetXml(fullSet()));
   for (const char* action : {"Parametersatzoeffnen", "Parametersatzspeichern1"}) {
     window = create();
     child<QLineEdit>("Edit_CRC")->setText("1234");
@@ -191,26 +198,28 @@ TEST_F(ParameterSetTest, BothCommandsNeedATemplate) {
 }
 
 TEST_F(ParameterSetTest, OpenRefusesSetsThatDoNotFit) {
-  std::vector<Entry> oneMore = fullSet();
+  std::vector<SetEntry> oneMore = fullSet();
   oneMore.push_back({"Extra", "1"});
-  std::vector<Entry> oneLess = fullSet();
+  std::vector<SetEntry> oneLess = fullSet();
   oneLess.pop_back();
   struct Case {
     const char* what;
     std::string xml;
     const char* message;  // nullptr: accepted
   } cases[] = {
-      {"another vendor", setXml(fullSet(), "ACME"), "This Template is not allowed!"},
-      {"no vendor", setXml(fullSet(), ""), "This Template is not allowed!"},
-      {"one parameter more", setXml(oneMore), "Wrong parameter set"},
-      {"one parameter less", setXml(oneLess), "Wrong parameter set"},
+      {"another vendor", parameterSetXml(fullSet(), {.vendor = "ACME"}),
+       "This Template is not allowed!"},
+      {"no vendor", parameterSetXml(fullSet(), {.vendor = ""}), "This Template is not allowed!"},
+      {"one parameter more", parameterSetXml(oneMore), "Wrong parameter set"},
+      {"one parameter less", parameterSetXml(oneLess), "Wrong parameter set"},
       {"a template", nx::test::templateXml(kParams), "This XML file is a Template!"},
-      {"empty template marker", setXml(fullSet(), "NORVEXA", "c", "<DEFAULT></DEFAULT>"), nullptr},
-      {"vendor in lower case", setXml(fullSet(), "norvexa"), nullptr},
+      {"empty template marker",
+       parameterSetXml(fullSet(), {.comment = "c", .extra = "<DEFAULT></DEFAULT>"}), nullptr},
+      {"vendor in lower case", parameterSetXml(fullSet(), {.vendor = "norvexa"}), nullptr},
   };
   for (const Case& c : cases) {
     openTemplateXml(nx::test::templateXml(kParams), "template.xml");
-    openSet(write("good.xml", setXml(fullSet(), "NORVEXA", "good set")));
+    openSet(write("good.xml", parameterSetXml(fullSet(), {.comment = "good set"})));
     grid()->setCell(1, 3, "edited");
     generate();
     ASSERT_NE(crcField(), "") << c.what;
@@ -254,12 +263,12 @@ TEST_F(ParameterSetTest, OpenErrorsGoToTheDefaultErrorBox) {
 }
 
 TEST_F(ParameterSetTest, OpeningTheSameFileAgainReadsItAgain) {
-  const QString path = write("set.xml", setXml(fullSet()));
+  const QString path = write("set.xml", parameterSetXml(fullSet()));
   openSet(path);
   EXPECT_EQ(grid()->cell(1, 1), "50");
-  std::vector<Entry> changed = fullSet();
+  std::vector<SetEntry> changed = fullSet();
   changed[0].value = "60";
-  write("set.xml", setXml(changed));
+  write("set.xml", parameterSetXml(changed));
   openSet(path);
   EXPECT_EQ(grid()->cell(1, 1), "60");
 }
@@ -279,9 +288,9 @@ TEST_F(ParameterSetTest, BoolEntriesShowMaxForOneAndMinForAnythingElse) {
   };
   for (const auto& c : cases) {
     grid()->setCell(1, 2, "neither");
-    std::vector<Entry> entries = fullSet();
+    std::vector<SetEntry> entries = fullSet();
     entries[1].value = c.value;
-    openSet(write("bool.xml", setXml(entries)));
+    openSet(write("bool.xml", parameterSetXml(entries)));
     EXPECT_EQ(grid()->cell(1, 2), c.shown) << c.what;
     EXPECT_TRUE(dialogs->shown.empty()) << c.what;
   }
@@ -289,8 +298,9 @@ TEST_F(ParameterSetTest, BoolEntriesShowMaxForOneAndMinForAnythingElse) {
 
 TEST_F(ParameterSetTest, UnknownEntryIsSkippedAndItsRowStaysRed) {
   grid()->setCell(1, 3, "kept");
-  openSet(write("unknown.xml",
-                setXml({{"Speed", "50"}, {"Mode", "1"}, {"Nmae", "lost"}, {"Gain", "3"}})));
+  openSet(
+      write("unknown.xml",
+            parameterSetXml({{"Speed", "50"}, {"Mode", "1"}, {"Nmae", "lost"}, {"Gain", "3"}})));
   EXPECT_EQ(dialogs->shown,
             (std::vector<Shown>{{ScriptedDialogs::Plain, "The Parameters Nmae does not match"}}));
   EXPECT_EQ(column(1), (std::vector<QString>{"Value", "50", "On", "kept", "3"}));
@@ -301,8 +311,9 @@ TEST_F(ParameterSetTest, UnknownEntryIsSkippedAndItsRowStaysRed) {
 }
 
 TEST_F(ParameterSetTest, EntriesInAnotherOrderReachTheirRows) {
-  openSet(write("reversed.xml",
-                setXml({{"Gain", "3"}, {"Name", "from set"}, {"Mode", "1"}, {"Speed", "50"}})));
+  openSet(write(
+      "reversed.xml",
+      parameterSetXml({{"Gain", "3"}, {"Name", "from set"}, {"Mode", "1"}, {"Speed", "50"}})));
   EXPECT_TRUE(dialogs->shown.empty()) << dialogs->shown.front();
   EXPECT_EQ(column(1), (std::vector<QString>{"Value", "50", "On", "from set", "3"}));
   for (int r = 2; r <= 4; ++r) EXPECT_EQ(grid()->shade(1, r), windowColour()) << r;
@@ -432,6 +443,7 @@ TEST_F(ParameterSetTest, FailedSaveKeepsTheEarlierFile) {
     std::function<void()> after;
     QString expected;  // what the box says, or a part of it when `partly`
     bool partly;
+    bool inChild = false;  // `before` changes the whole process
   } cases[] = {
       {"value that cannot be encoded", path, [this] { grid()->setCell(1, 1, "12abc"); },
        [this] { grid()->setCell(1, 1, "10"); },
@@ -454,33 +466,36 @@ TEST_F(ParameterSetTest, FailedSaveKeepsTheEarlierFile) {
          limit.rlim_cur = 64;
          ::setrlimit(RLIMIT_FSIZE, &limit);
        },
-       [] {
-         rlimit limit{};
-         ::getrlimit(RLIMIT_FSIZE, &limit);
-         limit.rlim_cur = limit.rlim_max;
-         ::setrlimit(RLIMIT_FSIZE, &limit);
-         std::signal(SIGXFSZ, SIG_DFL);
-       },
-       "could not be saved: File too large", true},
+       [] {}, "could not be saved: File too large", true, true},
   };
   for (const Case& c : cases) {
     const QStringList before = listing();
-    dialogs->shown.clear();
-    c.before();
-    save("later", c.target);
-    c.after();
-    ASSERT_EQ(dialogs->shown.size(), 1u) << c.what;
-    EXPECT_EQ(dialogs->shown[0].kind, ScriptedDialogs::DefaultError) << c.what;
-    if (c.partly) {
-      EXPECT_TRUE(dialogs->shown[0].text.contains(c.expected)) << c.what << dialogs->shown[0];
+    std::optional<Seen> shown;
+    if (c.inChild) {
+      shown = seenInChild([&] {
+        c.before();
+        save("later", c.target);
+      });
     } else {
-      EXPECT_EQ(dialogs->shown[0].text, c.expected) << c.what;
+      dialogs->shown.clear();
+      c.before();
+      save("later", c.target);
+      c.after();
+      shown = seen();
+    }
+    ASSERT_TRUE(shown) << c.what << ": the child process failed";
+    ASSERT_EQ(shown->shown.size(), 1u) << c.what;
+    EXPECT_EQ(shown->shown[0].kind, ScriptedDialogs::DefaultError) << c.what;
+    if (c.partly) {
+      EXPECT_TRUE(shown->shown[0].text.contains(c.expected)) << c.what << shown->shown[0];
+    } else {
+      EXPECT_EQ(shown->shown[0].text, c.expected) << c.what;
     }
     EXPECT_EQ(read(path), earlier) << c.what;
     EXPECT_EQ(listing(), before) << c.what;
-    EXPECT_EQ(comment(), "earlier") << c.what;
-    EXPECT_EQ(status(), "Template: template.xml  /  Parameter set: set.xml") << c.what;
-    EXPECT_EQ(crcField(), "") << c.what;
+    EXPECT_EQ(shown->comment, "earlier") << c.what;
+    EXPECT_EQ(shown->status, "Template: template.xml  /  Parameter set: set.xml") << c.what;
+    EXPECT_EQ(shown->crc, "") << c.what;
   }
   // The encoding failed before a CRC was computed: the last one stands.
   EXPECT_EQ(state().CRC32temp, earlierCrc);
@@ -496,24 +511,25 @@ TEST_F(ParameterSetTest, FailedSaveInAFolderWithoutWritePermission) {
                    QFileDevice::ReadOther | QFileDevice::ExeOther;
   ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                 QFileDevice::ReadOther | QFileDevice::ExeOther));
-  // File modes do not bind the superuser: the save then runs as an ordinary user.
-  const bool asRoot = ::geteuid() == 0;
-  if (asRoot) {
+  // File modes do not bind the superuser: the save then runs in a child that has become an
+  // ordinary user.
+  std::optional<Seen> shown;
+  if (::geteuid() == 0) {
     ASSERT_TRUE(QFile::setPermissions(dir.path(), all));
-    ASSERT_EQ(::seteuid(65534), 0);
-  }
-  dialogs->shown.clear();
-  save("later", path);
-  if (asRoot) {
-    ASSERT_EQ(::seteuid(0), 0);
+    shown = seenInChild([&] { save("later", path); }, /*withoutRoot=*/true);
+  } else {
+    dialogs->shown.clear();
+    save("later", path);
+    shown = seen();
   }
   QFile::setPermissions(folder, all);
-  ASSERT_EQ(dialogs->shown.size(), 1u);
-  EXPECT_EQ(dialogs->shown[0].kind, ScriptedDialogs::DefaultError);
-  EXPECT_TRUE(dialogs->shown[0].text.contains("could not be saved")) << dialogs->shown[0];
+  ASSERT_TRUE(shown) << "the child process failed or could not give up root's rights";
+  ASSERT_EQ(shown->shown.size(), 1u);
+  EXPECT_EQ(shown->shown[0].kind, ScriptedDialogs::DefaultError);
+  EXPECT_TRUE(shown->shown[0].text.contains("could not be saved")) << shown->shown[0];
   EXPECT_EQ(read(path), earlier);
   EXPECT_EQ(listing(folder), QStringList{"set.xml"});
-  EXPECT_EQ(comment(), "earlier");
+  EXPECT_EQ(shown->comment, "earlier");
 }
 
 TEST_F(ParameterSetTest, EntryThatIsNoElementStopsTheSave) {
@@ -529,265 +545,6 @@ TEST_F(ParameterSetTest, EntryThatIsNoElementStopsTheSave) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
-// Messages are scripted, the file dialogs are the toolkit's own, answered while they run.
-class RealFileDialogs : public ScriptedDialogs {
- public:
-  QString getOpenFileName(const QString& caption, const QString& folder,
-                          const QString& filter) override {
-    ScriptedDialogs::getOpenFileName(caption, folder, filter);
-    return real.getOpenFileName(caption, folder, filter);
-  }
-  QString getSaveFileName(const QString& folder, const QString& filter,
-                          const QString& defaultSuffix) override {
-    ScriptedDialogs::getSaveFileName(folder, filter, defaultSuffix);
-    return real.getSaveFileName(folder, filter, defaultSuffix);
-  }
-  nx::ui::QtDialogs real;
-};
-
-class FileDialogTest : public nx::test::WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    MainWindowServices s = services();
-    auto real = std::make_unique<RealFileDialogs>();
-    dialogs = real.get();
-    s.dialogs = std::move(real);
-    window = std::make_unique<TForm_Main_nx>(std::move(s));
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-  void TearDown() override { delete watchdog; }
-
-  // Runs `act` on the file dialog as soon as it runs. Any message box shown on top of it is
-  // noted in `asked` and answered Yes (or with its default button) so that the command goes on.
-  void whenFileDialogShown(std::function<void(QFileDialog&)> act) {
-    QTimer::singleShot(0, [act] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      act(*dialog);
-      // A dialog left open would wait for a user who never comes.
-      if (dialog->isVisible()) {
-        ADD_FAILURE() << "the file dialog stayed open";
-        dialog->reject();
-      }
-    });
-    delete watchdog;
-    watchdog = new QTimer;
-    QObject::connect(watchdog, &QTimer::timeout, [this] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        asked << box->text();
-        QAbstractButton* answer = box->button(QMessageBox::Yes);
-        if (!answer) answer = box->defaultButton();
-        if (!answer && !box->buttons().isEmpty()) answer = box->buttons().front();
-        if (answer) answer->click();
-      }
-    });
-    watchdog->start(10);
-  }
-  // The filter texts the dialog offers the user.
-  static QStringList offeredFilters(QFileDialog& dialog) {
-    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
-    if (!types) return {"<no list of file types>"};
-    QStringList texts;
-    for (int i = 0; i < types->count(); ++i) texts << types->itemText(i);
-    return texts;
-  }
-  // Puts `name` into the dialog's file-name box and confirms it, as its button does.
-  static void choose(QFileDialog& dialog, const QString& name) {
-    dialog.selectFile(name);
-    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
-    ASSERT_NE(buttons, nullptr);
-    QPushButton* confirm =
-        buttons->button(dialog.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                       : QDialogButtonBox::Open);
-    ASSERT_NE(confirm, nullptr);
-    ASSERT_TRUE(confirm->isEnabled()) << name.toStdString();
-    confirm->click();
-  }
-
-  QStringList asked;
-  QTimer* watchdog = nullptr;
-};
-
-TEST_F(FileDialogTest, FiltersShowTheirDescriptionAlone) {
-  write("template.xml", nx::test::templateXml(kParams));
-  const struct {
-    const char* action;
-    const char* filter;
-  } cases[] = {
-      {"Vorlageoeffnen", "iParameter-Template (.xml)"},
-      {"Parametersatzoeffnen", "iParameter-Parameter (.xml)"},
-      {"Parametersatzspeichern1", "iParameter (.xml)"},
-  };
-  for (const auto& c : cases) {
-    QStringList offered;
-    bool xmlOnly = false;
-    whenFileDialogShown([&](QFileDialog& dialog) {
-      offered = offeredFilters(dialog);
-      // The pattern still applies: only .xml files are listed.
-      xmlOnly = dialog.nameFilters() == QStringList{QString(c.filter) + " (*.xml)"};
-      // The template is opened for the commands that need one.
-      if (QString(c.action) == "Vorlageoeffnen")
-        choose(dialog, "template.xml");
-      else
-        dialog.reject();
-    });
-    dialogs->inputAnswers.push_back("a description");
-    trigger(c.action);
-    EXPECT_EQ(offered, QStringList{c.filter}) << c.action;
-    EXPECT_TRUE(xmlOnly) << c.action;
-  }
-  EXPECT_EQ(status(), "Template: template.xml  /  Parameter set: ");
-  EXPECT_TRUE(asked.isEmpty()) << asked.join(" | ").toStdString();
-  EXPECT_TRUE(dialogs->shown.empty()) << dialogs->shown.front();
-}
-
-// The chosen file is replaced without asking, whatever spelling of its name was typed. A file
-// that only the new extension names ("Set.txt" is saved as "Set.xml") is another file the user
-// never picked: the window asks first, and No changes nothing.
-TEST_F(FileDialogTest, SaveReplacesTheChosenFileAndAsksBeforeReplacingAnother) {
-  write("template.xml", nx::test::templateXml(kParams));
-  whenFileDialogShown([](QFileDialog& dialog) { choose(dialog, "template.xml"); });
-  trigger("Vorlageoeffnen");
-  ASSERT_EQ(grid()->rowCount(), 5);
-  const QString target = dir.filePath("Set.xml");
-#ifdef _WIN32
-  const bool caseIsAnotherFile = false;  // Set.XML is the chosen Set.xml itself
-#else
-  const bool caseIsAnotherFile = true;
-#endif
-  const struct {
-    QString typed;
-    bool asks;
-    bool yes;
-  } cases[] = {
-      {"Set.xml", false, false},
-      {"Set", false, false},
-      {"Set.XML", caseIsAnotherFile, true},
-      {"Set.XML", caseIsAnotherFile, false},
-      {"Set.txt", true, true},
-      {"Set.txt", true, false},
-  };
-  for (const auto& c : cases) {
-    const std::string what = c.typed.toStdString() + (c.yes ? ", Yes" : ", No");
-    write("Set.xml", "<earlier/>");
-    whenFileDialogShown([&](QFileDialog& dialog) { choose(dialog, c.typed); });
-    dialogs->inputAnswers.push_back("typed as " + c.typed);
-    dialogs->questionAnswers = {c.yes};
-    dialogs->shown.clear();
-    trigger("Parametersatzspeichern1");
-    EXPECT_TRUE(asked.isEmpty()) << what << ": " << asked.join(" | ").toStdString();
-    const std::vector<Shown> question = {
-        {ScriptedDialogs::Question, "Set.xml already exists. Replace it?"}};
-    EXPECT_EQ(dialogs->shown, c.asks ? question : std::vector<Shown>{}) << what;
-    const bool replaced = !c.asks || c.yes;
-    EXPECT_EQ(read(target).contains("<COMMENT>typed as " + c.typed.toUtf8() + "</COMMENT>"),
-              replaced)
-        << what;
-    if (!replaced) {
-      EXPECT_EQ(read(target), "<earlier/>") << what;
-    }
-    EXPECT_EQ(QDir(dir.path()).entryList({"Set*"}), QStringList{"Set.xml"}) << what;
-    asked.clear();
-  }
-}
-
-// The real description dialog, answered by keys while it runs.
-class DescriptionDialogTest : public ::testing::Test {
- protected:
-  void SetUp() override { nx::test::guiApp(); }
-
-  // Runs `act` on the dialog as soon as it is shown.
-  static void whenShown(std::function<void(QDialog&)> act) {
-    QTimer::singleShot(0, [act] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      act(*dialog);
-    });
-  }
-};
-
-TEST_F(DescriptionDialogTest, StartsFromTodaysDateSelected) {
-  const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-  QString value = "ignored";
-  whenShown([&today](QDialog& dialog) {
-    EXPECT_EQ(dialog.windowTitle(), "Parameter set description");
-    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-    auto* prompt = dialog.findChild<QLabel*>("Prompt");
-    auto* edit = dialog.findChild<QLineEdit*>("Edit");
-    auto* ok = dialog.findChild<QPushButton*>("OK");
-    auto* cancel = dialog.findChild<QPushButton*>("Cancel");
-    ASSERT_TRUE(prompt && edit && ok && cancel);
-    EXPECT_EQ(prompt->text(), "Please enter a description");
-    EXPECT_EQ(edit->text(), today);
-    EXPECT_EQ(edit->selectedText(), today);
-    EXPECT_EQ(edit->maxLength(), 255);
-    EXPECT_TRUE(ok->isDefault());
-    EXPECT_FALSE(cancel->isDefault());
-    // Label above the edit box, buttons below it, side by side, all inside the dialog.
-    EXPECT_EQ(prompt->x(), edit->x());
-    EXPECT_LT(prompt->geometry().bottom(), edit->y());
-    EXPECT_LT(edit->geometry().bottom(), ok->y());
-    EXPECT_LT(ok->geometry().right(), cancel->x());
-    EXPECT_TRUE(dialog.rect().contains(cancel->geometry()));
-    EXPECT_TRUE(dialog.rect().contains(edit->geometry()));
-    // Typing replaces the selected date; Enter is OK.
-    QTest::keyClicks(edit, "Commissioning run");
-    QTest::keyClick(edit, Qt::Key_Return);
-  });
-  nx::ui::QtDialogs dialogs;
-  std::optional<QString> answer =
-      dialogs.inputText("Parameter set description", "Please enter a description", value, 255);
-  ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(*answer, "Commissioning run");
-
-  // Only 255 characters go in.
-  whenShown([](QDialog& dialog) {
-    auto* edit = dialog.findChild<QLineEdit*>("Edit");
-    ASSERT_NE(edit, nullptr);
-    QTest::keyClicks(edit, QString(300, 'x'));
-    QTest::keyClick(edit, Qt::Key_Return);
-  });
-  ASSERT_TRUE(nx::ui::MyInputBox("Parameter set description", "Please enter a description", value));
-  EXPECT_EQ(value, QString(255, 'x'));
-}
-
-TEST_F(DescriptionDialogTest, CancelLeavesTheValue) {
-  const struct {
-    const char* what;
-    std::function<void(QDialog&)> act;
-  } cases[] = {
-      {"Esc",
-       [](QDialog& dialog) {
-         auto* edit = dialog.findChild<QLineEdit*>("Edit");
-         ASSERT_NE(edit, nullptr);
-         QTest::keyClicks(edit, "typed");
-         QTest::keyClick(edit, Qt::Key_Escape);
-       }},
-      {"Cancel button",
-       [](QDialog& dialog) {
-         auto* cancel = dialog.findChild<QPushButton*>("Cancel");
-         ASSERT_NE(cancel, nullptr);
-         QTest::mouseClick(cancel, Qt::LeftButton);
-       }},
-  };
-  for (const auto& c : cases) {
-    QString value = "before";
-    whenShown(c.act);
-    EXPECT_FALSE(nx::ui::MyInputBox("Caption", "Prompt", value)) << c.what;
-    EXPECT_EQ(value, "before") << c.what;
-    // Built and destroyed within the call.
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what;
-  }
-}
-
-}  // namespace
-
-namespace {
-
 // The menu's save runs the same core save as nx-ipar: with the disk failing at each of its file
 // steps in turn, the earlier set stays byte for byte, no temporary file is left, and the default
 // error box gives the system's reason.
@@ -798,15 +555,28 @@ TEST_F(ParameterSetTest, SaveFailingAtEachFileStepThroughTheMenuKeepsTheEarlierS
   ASSERT_FALSE(earlier.isEmpty());
   const QStringList before = listing();
 
-  int failAt = 0;
-  int calls = 0;
+  // The file steps of one save through the menu, recorded as they are asked for; then each of
+  // them fails in turn.
+  std::vector<nx::FileStep> steps;
+  size_t failAt = 0;  // 0: record the steps, fail none
+  size_t calls = 0;
   MainWindowServices s = services();
-  s.saveFaults = [&](nx::FileStep) { return ++calls == failAt ? ENOSPC : 0; };
+  s.saveFaults = [&](nx::FileStep step) {
+    if (failAt == 0) steps.push_back(step);
+    return ++calls == failAt ? ENOSPC : 0;
+  };
   window = std::make_unique<TForm_Main_nx>(std::move(s));
   window->show();
   openTemplateXml(nx::test::templateXml(kParams), "template.xml");
+  const QString probe = dir.filePath("probe.xml");
+  save("probe", probe);
+  ASSERT_TRUE(QFile::remove(probe));
+  for (nx::FileStep kind : {nx::FileStep::Create, nx::FileStep::Write, nx::FileStep::Sync,
+                            nx::FileStep::Close, nx::FileStep::Replace})
+    ASSERT_NE(std::find(steps.begin(), steps.end(), kind), steps.end())
+        << "step " << static_cast<int>(kind) << " was never asked for";
 
-  for (failAt = 1; failAt <= 5; ++failAt) {
+  for (failAt = 1; failAt <= steps.size(); ++failAt) {
     calls = 0;
     dialogs->shown.clear();
     save("later", target);
@@ -822,10 +592,6 @@ TEST_F(ParameterSetTest, SaveFailingAtEachFileStepThroughTheMenuKeepsTheEarlierS
   EXPECT_NE(read(target), earlier);
   EXPECT_EQ(listing(), before);
 }
-
-}  // namespace
-
-namespace {
 
 // The window's save writes only onto a regular file or a new name: a FIFO chosen in the dialog
 // is refused in the default error box and stays a FIFO, and the window still names no set.

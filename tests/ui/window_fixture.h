@@ -43,6 +43,10 @@ class WindowTest : public ::testing::Test {
     };
     s.isWow64 = [wow64] { return wow64; };
     s.programFolder = [this] { return dir.path(); };
+    s.showHelp = [this](const std::string& path) {
+      helpAsked.push_back(QString::fromStdString(path));
+      return false;
+    };
     return s;
   }
   std::unique_ptr<TForm_Main_nx> create(nx::platform::RegistryFactory registry = {},
@@ -103,6 +107,8 @@ class WindowTest : public ::testing::Test {
 
   QTemporaryDir dir;
   ScriptedDialogs* dialogs = nullptr;
+  // The help files the window asked the viewer to show, which shows none of them.
+  std::vector<QString> helpAsked;
   std::unique_ptr<TForm_Main_nx> window;
 };
 
