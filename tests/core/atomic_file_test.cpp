@@ -31,6 +31,16 @@ namespace fs = std::filesystem;
 
 using AtomicFileTest = test::TempFolderTest;
 
+// "saved", or the message of the refused save: for a save made in a child process.
+std::string saveOutcome(const fs::path& target, std::string_view content) {
+  try {
+    writeFileAtomically(target.string(), content);
+    return "saved";
+  } catch (const FileError& e) {
+    return e.what();
+  }
+}
+
 // Content that takes more than one write call.
 std::string large() {
   std::string s(kAtomicWriteChunk * 2 + kAtomicWriteChunk / 2, 'x');
@@ -341,14 +351,7 @@ TEST_F(AtomicFileTest, FileTheUserMayNotWriteIsRefusedInAFolderAnyoneMayWrite) {
   fs::permissions(dir, fs::perms::all);
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                               fs::perms::others_read);
-  auto attempt = [&]() -> std::string {
-    try {
-      writeFileAtomically(target.string(), "new");
-      return "saved";
-    } catch (const FileError& e) {
-      return e.what();
-    }
-  };
+  auto attempt = [&] { return saveOutcome(target, "new"); };
   std::optional<std::string> said;
   if (::geteuid() == 0) said = test::runWithoutRoot(attempt);
   fs::permissions(dir, fs::perms::owner_all);
@@ -394,14 +397,7 @@ TEST_F(AtomicFileTest, FolderThatAllowsNoNewFileIsNamedInTheMessage) {
   fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(target, fs::perms::all);  // writable by anybody, the folder is not
-  auto attempt = [&]() -> std::string {
-    try {
-      writeFileAtomically(target.string(), "new");
-      return "saved";
-    } catch (const FileError& e) {
-      return e.what();
-    }
-  };
+  auto attempt = [&] { return saveOutcome(target, "new"); };
   std::optional<std::string> said = ::geteuid() == 0 ? test::runWithoutRoot(attempt) : attempt();
   fs::permissions(dir, fs::perms::owner_all);
   if (!said) GTEST_SKIP() << "running as root, and a child process cannot give up root's rights";
