@@ -6,7 +6,7 @@
 #include "cli/cli.h"
 #include "cli/escape.h"
 #include "cli/report.h"
-#include "commands/sha256.h"
+#include "commands/file_digest.h"
 #include "support/cli_runner.h"
 #include "support/temp_folder.h"
 

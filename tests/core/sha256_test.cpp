@@ -1,10 +1,11 @@
-#include "commands/sha256.h"
+#include "base/sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/errors.h"
+#include "commands/file_digest.h"
 #include "support/temp_folder.h"
 
 namespace nx {

@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 using nx::platform::ChmArchive;
 
 // The folders whose texts the window can show. The texts of `nx-ipar check` (template_check.cpp),
-// `report` and `diff` (values_record.cpp, sha256.cpp) and the findings of `verify`
+// `report` and `diff` (values_record.cpp, file_digest.cpp) and the findings of `verify`
 // (set_findings.cpp) are the command line's own and are described on its page.
 const char* const kMessageFolders[] = {"base", "xml", "model", "commands", "ui", "platform"};
-const char* const kNotTheWindows[] = {"template_check.cpp", "values_record.cpp", "sha256.cpp",
+const char* const kNotTheWindows[] = {"template_check.cpp", "values_record.cpp", "file_digest.cpp",
                                       "set_findings.cpp"};
 
 // Texts of two or more words in those folders that are no message, each with the reason. Every

@@ -32,7 +32,4 @@ std::string hexDigest(const Sha256::Digest& digest);
 // hexDigest of `bytes`.
 std::string sha256Hex(std::string_view bytes);
 
-// hexDigest of a file's contents. Throws FileError naming the path and the system's reason.
-std::string sha256HexOfFile(const std::string& path);
-
 }  // namespace nx
