@@ -41,6 +41,9 @@ class Registry {
 // Throws RegistryError when it cannot be created.
 using RegistryFactory = std::function<std::unique_ptr<Registry>(uint32_t access)>;
 
+// The message of a value read as a type it does not hold: "Invalid data type for 'NAME'".
+std::string invalidType(const std::string& name);
+
 // The system's registry on Windows; elsewhere an empty MemoryRegistry.
 std::unique_ptr<Registry> createRegistry(uint32_t access);
 

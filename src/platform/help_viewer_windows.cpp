@@ -1,20 +1,9 @@
-#include "platform/help_viewer.h"
-
-#ifdef _WIN32
 #include <windows.h>
 
+#include "platform/help_viewer.h"
 #include "platform/wide_text.h"
-#else
-#include <QPointer>
-#include <memory>
-
-#include "platform/chm_archive.h"
-#include "platform/help_window.h"
-#endif
 
 namespace nx::platform {
-
-#ifdef _WIN32
 
 namespace {
 // The wide entry point: an install path outside the ANSI code page still finds its help.
@@ -33,28 +22,5 @@ bool displayHelpTopic(const std::string& chmPath) {
   if (!htmlHelp) return false;
   return htmlHelp(nullptr, widen(chmPath).c_str(), kDisplayTopic, 0) != nullptr;
 }
-
-#else
-
-bool displayHelpTopic(const std::string& chmPath) {
-  std::shared_ptr<const ChmArchive> archive = ChmArchive::open(chmPath);
-  if (!archive) return false;
-  const std::string topic = archive->defaultTopic();
-  if (topic.empty()) return false;
-
-  // One viewer for the whole run; it deletes itself when the user closes it.
-  static QPointer<HelpWindow> viewer;
-  if (!viewer) {
-    viewer = new HelpWindow;
-    viewer->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  viewer->showTopic(std::move(archive), topic);
-  viewer->show();
-  viewer->raise();
-  viewer->activateWindow();
-  return true;
-}
-
-#endif
 
 }  // namespace nx::platform

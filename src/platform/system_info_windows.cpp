@@ -1,12 +1,8 @@
+#include <windows.h>
+
 #include "platform/system_info.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace nx::platform {
-
-#ifdef _WIN32
 
 bool IsWin7() {
   OSVERSIONINFOW info{};
@@ -31,12 +27,5 @@ bool IsWow64() {
   fn(GetCurrentProcess(), &wow64);
   return wow64 != FALSE;
 }
-
-#else
-
-bool IsWin7() { return false; }
-bool IsWow64() { return false; }
-
-#endif
 
 }  // namespace nx::platform
