@@ -14,8 +14,8 @@
 
 #include "base/errors.h"
 #include "base/utf8.h"
-#include "xml/xml_document.h"
 #include "fuzz_support.h"
+#include "xml/xml_document.h"
 
 using namespace nx;
 

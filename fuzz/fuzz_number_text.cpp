@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/number_text.h"
 #include "base/errors.h"
+#include "base/number_text.h"
 #include "fuzz_support.h"
 
 using nx::fuzz::require;

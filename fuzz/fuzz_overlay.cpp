@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/encoding.h"
-#include "commands/commands.h"
 #include "base/errors.h"
+#include "commands/commands.h"
+#include "commands/encoding.h"
+#include "fuzz_support.h"
 #include "model/memory_grid.h"
 #include "model/parameter_set.h"
 #include "model/program_state.h"
-#include "fuzz_support.h"
 
 using namespace nx;
 

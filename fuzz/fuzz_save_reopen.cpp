@@ -16,16 +16,16 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/encoding.h"
+#include "base/errors.h"
 #include "commands/cell_rules.h"
 #include "commands/commands.h"
-#include "base/errors.h"
+#include "commands/encoding.h"
+#include "commands/parameter_set_writer.h"
+#include "fuzz_support.h"
 #include "model/memory_grid.h"
 #include "model/parameter_set.h"
-#include "commands/parameter_set_writer.h"
 #include "model/program_state.h"
 #include "model/template_reader.h"
-#include "fuzz_support.h"
 
 using namespace nx;
 using fuzz::require;
@@ -168,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(got == want, "a value reads back changed",
             "row " + std::to_string(row) + ": saved [" + want + "] reopened [" + got + "]");
   }
-  if (!sharedNames) require(generateCrc(other, otherGrid) == savedCrc, "the reopened CRC differs");
+  if (!sharedNames)
+    require(generateCrc(other, otherGrid).crc == savedCrc, "the reopened CRC differs");
   ::unlink(setPath.c_str());
   return 0;
 }

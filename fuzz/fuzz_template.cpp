@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/encoding.h"
+#include "base/errors.h"
 #include "commands/cell_rules.h"
 #include "commands/commands.h"
-#include "base/errors.h"
+#include "commands/encoding.h"
+#include "fuzz_support.h"
 #include "model/memory_grid.h"
 #include "model/program_state.h"
-#include "fuzz_support.h"
 
 using namespace nx;
 
@@ -63,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   exerciseCellRules(state, grid);
 
   try {
-    uint32_t first = generateCrc(state, grid);
-    size_t bytes = state.Buf.size();
+    const CrcResult first = generateCrc(state, grid);
     fuzz::require(bytes >= 1 && bytes - 1 <= 8 * static_cast<size_t>(grid.rowCount()),
                   "the CRC buffer holds more than eight bytes per row");
-    uint32_t second = generateCrc(state, grid);
-    fuzz::require(first == second && bytes == state.Buf.size(), "two runs gave different CRCs");
+    const CrcResult second = generateCrc(state, grid);
+    fuzz::require(first.crc == second.crc && first.bytes == second.bytes,
+                  "two runs gave different CRCs");
     fuzz::require(crcText(first, false) == std::to_string(first), "DEC text is not the value");
   } catch (const Error&) {
   }

@@ -28,7 +28,7 @@ int commandCrc(const std::vector<std::string>& args, std::ostream& out, std::ost
   MemoryGrid grid(/*keepCaptions=*/false);
   StderrMessages messages(err);
   openTemplateAndSet(state, grid, messages, parsed->positional[0], parsed->option("set"));
-  uint32_t crc = generateCrc(state, grid);
+  uint32_t crc = generateCrc(state, grid).crc;
   // The CRC stays the one line on stdout that scripts read; what is wrong with the set goes with
   // the other messages.
   for (const SetFinding& finding : setFindings(state, grid, std::localeconv()->decimal_point))
@@ -47,8 +47,8 @@ int commandBytes(const std::vector<std::string>& args, std::ostream& out, std::o
   MemoryGrid grid(/*keepCaptions=*/false);
   StderrMessages messages(err);
   openTemplateAndSet(state, grid, messages, parsed->positional[0], parsed->option("set"));
-  generateCrc(state, grid);
-  std::string line = hexBytes(state.Buf.data() + 1, state.Buf.size() - 1);
+  const CrcResult computed = generateCrc(state, grid);
+  std::string line = hexBytes(computed.bytes.data(), computed.bytes.size());
   line += '\n';
   out << line;
   return kOk;

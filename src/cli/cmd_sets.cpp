@@ -124,7 +124,7 @@ int commandVerify(const std::vector<std::string>& args, std::ostream& out, std::
     err << "nx-ipar verify: the set's CRC/VALUE \"" << text << "\" is not a CRC\n";
     return kFailed;
   }
-  uint32_t computed = generateCrc(state, grid);
+  uint32_t computed = generateCrc(state, grid).crc;
   std::vector<SetFinding> findings = setFindings(state, grid, std::localeconv()->decimal_point);
   if (computed == *stored && findings.empty()) {
     out << "OK " << computed << '\n';

@@ -7,8 +7,8 @@
 
 #include "base/errors.h"
 #include "cli/cli.h"
-#include "commands/parameter_set_writer.h"
 #include "commands/file_digest.h"
+#include "commands/parameter_set_writer.h"
 #include "model/memory_grid.h"
 #include "model/parameter_set.h"
 

@@ -52,19 +52,18 @@ int32_t write_Data(ProgramState& state, const ValueGrid& grid, int32_t Index, in
   return writeRow(state, grid, Index, iParameter, endian);
 }
 
-namespace {
-
-uint32_t runCrc(ProgramState& state, const ValueGrid& grid, std::vector<int32_t>* rowStarts) {
+CrcResult generateCrc(ProgramState& state, const ValueGrid& grid) {
+  CrcResult result;
   state.Buf.assign(1, 0x00);
   int32_t index = 1;
   int rows = grid.rowCount();
   // Asked by the first row that has a value to encode: a bad value is reported before a bad
   // byte order, as row by row the program meets them.
   std::optional<bool> endian;
-  if (rowStarts) rowStarts->assign(1, index);
+  result.rowStarts.assign(1, 0);
   for (int32_t i = 1; i < rows; ++i) {
     index = writeRow(state, grid, index, i, endian);
-    if (rowStarts) rowStarts->push_back(index);
+    result.rowStarts.push_back(index - 1);
   }
 
   uint32_t reg = 0xFFFFFFFF;
@@ -75,17 +74,9 @@ uint32_t runCrc(ProgramState& state, const ValueGrid& grid, std::vector<int32_t>
     reg = (reg >> 24) | ((reg >> 8) & 0xFF00) | ((reg << 8) & 0xFF0000) | (reg << 24);
   }
   state.CRC32temp = reg;
-  return reg;
-}
-
-}  // namespace
-
-uint32_t generateCrc(ProgramState& state, const ValueGrid& grid) {
-  return runCrc(state, grid, nullptr);
-}
-
-uint32_t generateCrc(ProgramState& state, const ValueGrid& grid, std::vector<int32_t>& rowStarts) {
-  return runCrc(state, grid, &rowStarts);
+  result.crc = reg;
+  result.bytes.assign(Buf.begin() + 1, Buf.end());
+  return result;
 }
 
 std::string crcText(uint32_t crc, bool hex) {

@@ -16,16 +16,20 @@ namespace nx {
 // Throws ConversionError for a value the integer text conversion rejects.
 int32_t write_Data(ProgramState& state, const ValueGrid& grid, int32_t Index, int32_t iParameter);
 
-// The CRC of the grid's values: rebuilds Buf from every data row, runs the CRC over positions
-// 1 … n-1, reverses the bytes unless the template is "BigEndian", stores and returns CRC32temp.
-// Showing it is the caller's.
-// Expects an open template. On a conversion error CRC32temp keeps its value.
-uint32_t generateCrc(ProgramState& state, const ValueGrid& grid);
+// What one Generate CRC computed.
+struct CrcResult {
+  uint32_t crc = 0;            // as CRC32temp now holds it
+  std::vector<uint8_t> bytes;  // the bytes the CRC ran over: Buf without its leading zero byte
+  // Grid row r (from 1) wrote bytes[rowStarts[r - 1] … rowStarts[r]); the last entry is
+  // bytes.size(). A STRING row or an unknown TYPE text writes nothing.
+  std::vector<int32_t> rowStarts;
+};
 
-// generateCrc that also says where each row's bytes lie in Buf: grid row r (from 1) wrote
-// Buf[rowStarts[r - 1] … rowStarts[r]), the last entry being Buf.size(). Empty for STRING rows and
-// unknown TYPE texts.
-uint32_t generateCrc(ProgramState& state, const ValueGrid& grid, std::vector<int32_t>& rowStarts);
+// The CRC of the grid's values: rebuilds Buf from every data row, runs the CRC over positions
+// 1 … n-1, reverses the bytes unless the template is "BigEndian", and stores the CRC in
+// CRC32temp; Buf and CRC32temp stay as the program keeps them. Showing it is the caller's.
+// Expects an open template. On a conversion error CRC32temp keeps its value.
+CrcResult generateCrc(ProgramState& state, const ValueGrid& grid);
 
 // The text of Edit_CRC: unsigned decimal, or "0x" and at least four upper-case hex digits.
 std::string crcText(uint32_t crc, bool hex);

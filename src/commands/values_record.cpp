@@ -8,8 +8,8 @@ namespace nx {
 
 ValuesRecord recordValues(ProgramState& state, const MemoryGrid& grid) {
   ValuesRecord record;
-  std::vector<int32_t> rowStarts;
-  record.crc = generateCrc(state, grid, rowStarts);
+  const CrcResult computed = generateCrc(state, grid);
+  record.crc = computed.crc;
 
   const XmlDocument& vorlage = state.XMLDocument_Vorlage;
   record.vendor = Read_Vorlagen_CRC(vorlage, "VENDOR");
@@ -24,8 +24,8 @@ ValuesRecord recordValues(ProgramState& state, const MemoryGrid& grid) {
     row.caption = grid.cell(0, r);
     row.type = Get_DatatypeOf(vorlage, r);
     row.value = grid.cell(1, r);
-    row.bytes.assign(state.Buf.begin() + rowStarts[static_cast<size_t>(r - 1)],
-                     state.Buf.begin() + rowStarts[static_cast<size_t>(r)]);
+    row.bytes.assign(computed.bytes.begin() + computed.rowStarts[static_cast<size_t>(r - 1)],
+                     computed.bytes.begin() + computed.rowStarts[static_cast<size_t>(r)]);
     // The encoding reads a BOOL row's own cell, every other type the cell of the last entry of
     // the same name.
     row.valueRow = row.type == "BOOL" ? r : Vorlagenindex(vorlage, r);

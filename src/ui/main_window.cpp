@@ -422,7 +422,7 @@ void TForm_Main_nx::Button_berechnenClick() {
     return;
   }
   Tabelle1Values grid(*Tabelle1);
-  const uint32_t crc = nx::generateCrc(state_, grid);
+  const uint32_t crc = nx::generateCrc(state_, grid).crc;
   Edit_CRC->setText(
       QString::fromStdString(nx::crcText(crc, ComboBox_Format->currentText() == "HEX")));
 }

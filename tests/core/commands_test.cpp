@@ -92,7 +92,7 @@ TEST_F(CommandsTest, TemplateWithoutParametersHasNoRowAndTheEmptyCrc) {
         "</CRC><PARAMETER/></T>"}) {
     ASSERT_EQ(openTemplateFile(xml), OpenOutcome::Opened) << xml;
     EXPECT_EQ(grid.rowCount(), 1);
-    EXPECT_EQ(generateCrc(state, grid), 4294967295u);
+    EXPECT_EQ(generateCrc(state, grid).crc, 4294967295u);
   }
 }
 

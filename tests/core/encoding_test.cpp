@@ -163,13 +163,13 @@ TEST(GenerateCrc, WorkedExamples) {
     ProgramState state;
     MemoryGrid grid;
     test::openTemplate(state, grid, test::templateXml(c.entries, c.endian));
-    uint32_t crc = generateCrc(state, grid);
+    uint32_t crc = generateCrc(state, grid).crc;
     EXPECT_EQ(bufHex(state.Buf), c.bytes) << c.dec;
     EXPECT_EQ(crc, c.crc) << c.dec;
     EXPECT_EQ(state.CRC32temp, c.crc) << c.dec;
     EXPECT_EQ(crcText(crc, false), c.dec);
     EXPECT_EQ(crcText(crc, true), c.hex);
-    EXPECT_EQ(generateCrc(state, grid), crc) << "a second run gives the same value";
+    EXPECT_EQ(generateCrc(state, grid).crc, crc) << "a second run gives the same value";
   }
 }
 
@@ -187,7 +187,7 @@ TEST(GenerateCrc, ByteReversalOfTheAsciiCheck) {
     ProgramState state;
     MemoryGrid grid;
     test::openTemplate(state, grid, test::templateXml(entries, c.endian));
-    EXPECT_EQ(generateCrc(state, grid), c.crc);
+    EXPECT_EQ(generateCrc(state, grid).crc, c.crc);
     EXPECT_EQ(crcText(c.crc, false), c.dec);
   }
 }

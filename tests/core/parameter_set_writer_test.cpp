@@ -124,7 +124,7 @@ TEST_F(ParameterSetWriterTest, RoundTripGivesTheSameGridAndTheCrcOfTheStoredValu
                                   {"Mask", "UINT", "0x10"},
                                   {"Blanks", "STRING", "x"}},
                                  ""));
-  uint32_t before = generateCrc(state, grid);
+  uint32_t before = generateCrc(state, grid).crc;
   // Edited after Generate CRC: the stored CRC must be that of these values, not `before`.
   grid.setCell(1, 1, " 42");
   grid.setCell(1, 3, "On");
@@ -141,7 +141,7 @@ TEST_F(ParameterSetWriterTest, RoundTripGivesTheSameGridAndTheCrcOfTheStoredValu
   EXPECT_EQ(back.comment, "Zwei & <drei> \xE2\x82\xAC");
   EXPECT_TRUE(back.messages.empty());
 
-  uint32_t now = generateCrc(state, grid);
+  uint32_t now = generateCrc(state, grid).crc;
   EXPECT_NE(now, before);
   XmlDocument doc;
   doc.load(path);

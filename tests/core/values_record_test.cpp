@@ -50,7 +50,7 @@ TEST(ValuesRecord, EachRowHoldsItsOwnSliceOfTheBufferTheCrcRanOver) {
   ProgramState again;
   MemoryGrid same;
   test::openTemplate(again, same, xml);
-  EXPECT_EQ(record.crc, generateCrc(again, same));
+  EXPECT_EQ(record.crc, generateCrc(again, same).crc);
 
   const RecordRow& first = record.rows[0];
   EXPECT_EQ(first.name, "On");

@@ -18,7 +18,7 @@ uint32_t crcOfTemplateFile(ProgramState& state, MemoryGrid& grid, const std::str
   EXPECT_EQ(openTemplateDocument(state, path), OpenOutcome::Opened) << path;
   test::RecordingMessages messages;
   Import(state, grid, messages, 1);
-  return generateCrc(state, grid);
+  return generateCrc(state, grid).crc;
 }
 
 }  // namespace nx::test
