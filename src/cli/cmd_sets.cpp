@@ -118,7 +118,7 @@ int commandVerify(const std::vector<std::string>& args, std::ostream& out, std::
   MemoryGrid grid(/*keepCaptions=*/false);
   StderrMessages messages(err);
   openTemplateAndSet(state, grid, messages, *templatePath, parsed->positional[0]);
-  std::string_view text = state.XMLDocument_Parameter.root().child("CRC").child("VALUE").text();
+  std::string_view text = storedCrcText(state);
   std::optional<uint32_t> stored = storedCrc(text);
   if (!stored) {
     err << "nx-ipar verify: the set's CRC/VALUE \"" << text << "\" is not a CRC\n";

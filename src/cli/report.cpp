@@ -56,7 +56,7 @@ ReportFacts collectReport(const std::string& templatePath,
   facts.values = recordValues(state, grid);
   if (setPath) {
     facts.description = Read_Comment(state);
-    facts.storedCrcText = state.XMLDocument_Parameter.root().child("CRC").child("VALUE").text();
+    facts.storedCrcText = storedCrcText(state);
     facts.findings = setFindings(state, grid, std::localeconv()->decimal_point);
   }
   facts.templateFile = recordedFile(templatePath, templateBefore);

@@ -39,6 +39,10 @@ ValuesRecord recordValues(ProgramState& state, const MemoryGrid& grid) {
   return record;
 }
 
+std::string_view storedCrcText(const ProgramState& state) {
+  return state.XMLDocument_Parameter.root().child("CRC").child("VALUE").text();
+}
+
 std::optional<uint32_t> storedCrc(std::string_view text) {
   if (text.empty() || text.size() > 10) return std::nullopt;
   uint64_t v = 0;

@@ -51,6 +51,9 @@ ValuesRecord recordValues(ProgramState& state, const MemoryGrid& grid);
 // any other text.
 std::optional<uint32_t> storedCrc(std::string_view text);
 
+// The CRC/VALUE text of the parameter set open in XMLDocument_Parameter, as it stands in the file.
+std::string_view storedCrcText(const ProgramState& state);
+
 // A row whose value text differs between two records of the same template.
 struct RowChange {
   int32_t row;
