@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "commands/cell_rules.h"
 #include "commands/commands.h"
+#include "commands/open_commands.h"
 #include "model/parameter_set.h"
 #include "model/template_reader.h"
 #include "nx_version.h"
@@ -145,31 +146,19 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& args,
 void openTemplateAndSet(ProgramState& state, MemoryGrid& grid, Messages& messages,
                         const std::string& templatePath,
                         const std::optional<std::string>& setPath) {
-  OpenOutcome outcome = openTemplateDocument(state, templatePath);
+  OpenView nothingShown;
+  OpenOutcome outcome = openTemplate(state, grid, messages, templatePath, nothingShown);
   if (outcome != OpenOutcome::Opened) throw Refusal{refusalMessage(outcome)};
-  laySet(state, grid, messages, setPath);
+  laySet(state, grid, messages, setPath, /*refill=*/false);
 }
 
 void laySet(ProgramState& state, MemoryGrid& grid, Messages& messages,
-            const std::optional<std::string>& setPath) {
-  Import(state, grid, messages, 1);
-  state.XMLDocument_Parameter.close();
-  // What the window reads after filling the grid, each of which can end the open with the
-  // access error: the caption's DEVICE and VERSION, and the first row's tooltip and editing
-  // switch as the first "Value" cell becomes current.
-  const XmlDocument& vorlage = state.XMLDocument_Vorlage;
-  Read_Vorlagen_CRC(vorlage, "DEVICE");
-  Read_Vorlagen_CRC(vorlage, "VERSION");
-  if (grid.rowCount() > 1) {
-    tooltipFor(state, 1);
-    editingAfterClick(state, 1);
-  }
+            const std::optional<std::string>& setPath, bool refill) {
+  OpenView nothingShown;
+  if (refill) showTemplate(state, grid, messages, nothingShown);
   if (!setPath) return;
-  OpenOutcome outcome = openParameterSetDocument(state, *setPath);
+  OpenOutcome outcome = openParameterSet(state, grid, messages, *setPath, nothingShown);
   if (outcome != OpenOutcome::Opened) throw Refusal{refusalMessage(outcome)};
-  Import(state, grid, messages, 2);
-  // The description label; the first "Value" cell is current already, so no row is read again.
-  Read_Comment(state);
 }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -61,10 +61,11 @@ void openTemplateAndSet(ProgramState& state, MemoryGrid& grid, Messages& message
                         const std::string& templatePath, const std::optional<std::string>& setPath);
 
 // The second half of openTemplateAndSet, for a template already open: fills `grid` with the
-// defaults afresh, then overlays `setPath` when given. One template then takes several sets, each
-// over the defaults, as in a program started anew for each. Throws Refusal or nx::Error.
+// defaults afresh (unless `refill` is false, for a grid just filled), then overlays `setPath` when
+// given. One template then takes several sets, each over the defaults, as in a program started
+// anew for each. Throws Refusal or nx::Error.
 void laySet(ProgramState& state, MemoryGrid& grid, Messages& messages,
-            const std::optional<std::string>& setPath);
+            const std::optional<std::string>& setPath, bool refill = true);
 
 // The commands. Each returns the exit status; refusals and errors propagate as exceptions.
 int commandCrc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -20,6 +20,7 @@
 #include "commands/cell_rules.h"
 #include "commands/commands.h"
 #include "commands/encoding.h"
+#include "commands/open_commands.h"
 #include "commands/parameter_set_writer.h"
 #include "model/parameter_set.h"
 #include "model/template_reader.h"
@@ -85,6 +86,36 @@ class PlainMessages : public nx::Messages {
 
  private:
   nx::ui::Dialogs& dialogs_;
+};
+
+// What opening a template or a set shows: the description, the status bar, the caption and the
+// first value cell, whose selection runs the grid's click rule.
+class WindowOpenView : public nx::OpenView {
+ public:
+  WindowOpenView(QMainWindow& window, StringGrid& grid, QLabel& comment, QLabel& status)
+      : window_(window), grid_(grid), comment_(comment), status_(status) {}
+  void fillGrid(const std::function<void()>& fill) override {
+    StringGrid::BulkUpdate bulk(grid_);
+    fill();
+  }
+  void showComment(std::string_view comment) override {
+    comment_.setText(nx::ui::shownText(fromView(comment)));
+  }
+  void showStatus(std::string_view status) override { status_.setText(fromView(status)); }
+  void showCaption(std::string_view device, std::string_view version) override {
+    window_.setWindowTitle(nx::ui::shownText("NX_iParameter  <" + fromView(device) + "> " +
+                                             "Release " + fromView(version)));
+  }
+  void selectFirstValue(const nx::ProgramState&, const nx::ValueGrid&, bool) override {
+    grid_.setRow(1);
+    grid_.setCol(1);
+  }
+
+ private:
+  QMainWindow& window_;
+  StringGrid& grid_;
+  QLabel& comment_;
+  QLabel& status_;
 };
 
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
@@ -312,29 +343,12 @@ void TForm_Main_nx::VorlageoeffnenClick() {
       dialogs_->getOpenFileName(QString(), programFolder_(), "iParameter-Template (.xml) (*.xml)");
   if (path.isEmpty()) return;
 
-  nx::OpenOutcome outcome = nx::openTemplateDocument(state_, path.toStdString());
-  if (outcome != nx::OpenOutcome::Opened) {
-    dialogs_->plain(nx::refusalMessage(outcome));
-    return;
-  }
-  Label_Comment->setText("-");
-  importIntoGrid(1);
-  state_.XMLDocument_Parameter.close();
-  StatusPanel->setText(QString::fromStdString(nx::statusText(
-      state_.XMLDocument_Vorlage.fileName(), state_.XMLDocument_Parameter.fileName())));
-  const nx::XmlDocument& vorlage = state_.XMLDocument_Vorlage;
-  setWindowTitle(
-      nx::ui::shownText("NX_iParameter  <" + fromView(nx::Read_Vorlagen_CRC(vorlage, "DEVICE")) +
-                        "> " + "Release " + fromView(nx::Read_Vorlagen_CRC(vorlage, "VERSION"))));
-  Tabelle1->setRow(1);
-  Tabelle1->setCol(1);
-}
-
-void TForm_Main_nx::importIntoGrid(int option) {
-  StringGrid::BulkUpdate bulk(*Tabelle1);
+  WindowOpenView view(*this, *Tabelle1, *Label_Comment, *StatusPanel);
   Tabelle1Values grid(*Tabelle1);
   PlainMessages messages(*dialogs_);
-  nx::Import(state_, grid, messages, option);
+  const nx::OpenOutcome outcome =
+      nx::openTemplate(state_, grid, messages, path.toStdString(), view);
+  if (outcome != nx::OpenOutcome::Opened) dialogs_->plain(nx::refusalMessage(outcome));
 }
 
 void TForm_Main_nx::ParametersatzoeffnenClick() {
@@ -347,17 +361,12 @@ void TForm_Main_nx::ParametersatzoeffnenClick() {
       dialogs_->getOpenFileName(QString(), programFolder_(), "iParameter-Parameter (.xml) (*.xml)");
   if (path.isEmpty()) return;
 
-  nx::OpenOutcome outcome = nx::openParameterSetDocument(state_, path.toStdString());
-  if (outcome != nx::OpenOutcome::Opened) {
-    dialogs_->plain(nx::refusalMessage(outcome));
-    return;
-  }
-  importIntoGrid(2);
-  StatusPanel->setText(QString::fromStdString(nx::statusText(
-      state_.XMLDocument_Vorlage.fileName(), state_.XMLDocument_Parameter.fileName())));
-  Label_Comment->setText(nx::ui::shownText(fromView(nx::Read_Comment(state_))));
-  Tabelle1->setRow(1);
-  Tabelle1->setCol(1);
+  WindowOpenView view(*this, *Tabelle1, *Label_Comment, *StatusPanel);
+  Tabelle1Values grid(*Tabelle1);
+  PlainMessages messages(*dialogs_);
+  const nx::OpenOutcome outcome =
+      nx::openParameterSet(state_, grid, messages, path.toStdString(), view);
+  if (outcome != nx::OpenOutcome::Opened) dialogs_->plain(nx::refusalMessage(outcome));
 }
 
 void TForm_Main_nx::Parametersatzspeichern1Click() {

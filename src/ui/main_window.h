@@ -91,8 +91,6 @@ class TForm_Main_nx : public QMainWindow {
   bool guarded(const std::function<void()>& handler);
   bool guarded(void (TForm_Main_nx::*handler)());
   void connectGridRules();
-  // Import with `option`, the grid repainted once at the end.
-  void importIntoGrid(int option);
 
   nx::ProgramState state_;
   bool RegFehler_ = false;
