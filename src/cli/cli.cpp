@@ -8,11 +8,8 @@
 #include <system_error>
 
 #include "base/errors.h"
-#include "commands/cell_rules.h"
 #include "commands/commands.h"
 #include "commands/open_commands.h"
-#include "model/parameter_set.h"
-#include "model/template_reader.h"
 #include "nx_version.h"
 
 namespace nx::cli {

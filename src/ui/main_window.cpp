@@ -22,7 +22,6 @@
 #include "commands/encoding.h"
 #include "commands/open_commands.h"
 #include "commands/parameter_set_writer.h"
-#include "model/parameter_set.h"
 #include "model/template_reader.h"
 #include "platform/help_viewer.h"
 #include "platform/system_info.h"
