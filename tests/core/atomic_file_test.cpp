@@ -380,12 +380,12 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsOwnerWhereTheProcessMaySetIt) {
   if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a file away";
   fs::path target = dir / "set.xml";
   put(target.string(), "old");
-  ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(target.c_str(), test::kNobody, test::kNobody), 0);
   writeFileAtomically(target.string(), "new");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 65534u);
-  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_uid, test::kNobody);
+  EXPECT_EQ(st.st_gid, test::kNobody);
   EXPECT_EQ(read(target), "new");
 }
 

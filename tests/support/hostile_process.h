@@ -17,6 +17,9 @@
 
 namespace nx::test {
 
+// The unprivileged user and group the children become: Debian's "nobody". The number need not be
+// in /etc/passwd: the kernel lets root take any user and group id, and permission bits compare
+// numbers only.
 inline constexpr uid_t kNobody = 65534;
 
 // In a child: becomes the unprivileged user, so permission bits apply. False when not allowed.
