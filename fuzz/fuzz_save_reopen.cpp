@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/utf8.h"
 #include "commands/cell_rules.h"
 #include "commands/commands.h"
 #include "commands/encoding.h"

@@ -41,4 +41,15 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+void skipCharacter(std::string_view text, size_t& pos) {
+  size_t start = pos;
+  if (!nextCodePoint(text, pos)) pos = start + 1;
+}
+
+size_t characterCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t pos = 0; pos < text.size(); ++count) skipCharacter(text, pos);
+  return count;
+}
+
 }  // namespace nx

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/utf8.h"
 #include "cli/cli.h"
 #include "cli/escape.h"
 #include "commands/cell_rules.h"

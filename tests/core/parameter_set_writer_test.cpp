@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/utf8.h"
 #include "commands/commands.h"
 #include "commands/encoding.h"
 #include "model/parameter_set.h"
