@@ -74,6 +74,11 @@ SaveTarget saveTargetOf(const std::string& path) {
   std::wstring wide;
   if (!widen(path, wide)) return target;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
+  // Links that lead back to themselves resolve to nothing; the rename would replace the link.
+  if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_CANT_RESOLVE_FILENAME) {
+    target.kind = TargetKind::LinkLoop;
+    return target;
+  }
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     target.kind = TargetKind::Folder;
     return target;
@@ -81,6 +86,10 @@ SaveTarget saveTargetOf(const std::string& path) {
   // "NUL", "CON", "COM1" and "\\.\pipe\..." answer the attribute query as files, or not at
   // all; what they are shows on a handle.
   HANDLE handle = openToAsk(wide);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_CANT_RESOLVE_FILENAME) {
+    target.kind = TargetKind::LinkLoop;  // a link whose own attributes were read
+    return target;
+  }
   if (handle != INVALID_HANDLE_VALUE) {
     const DWORD type = GetFileType(handle);
     CloseHandle(handle);

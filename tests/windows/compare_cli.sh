@@ -114,12 +114,21 @@ refused "save onto a folder" "it is a folder" save "$demo" "$work/folder.xml" --
 [ -d "$work/folder.xml" ] || fail "the folder was replaced"
 echo "<earlier/>" >"$work/readonly.xml"
 chmod a-w "$work/readonly.xml"
-refused "save onto a read-only file" "read-only" save "$demo" "$work/readonly.xml" --comment "ro"
+refused "save onto a read-only file" "read-only" save "$demo" "$work/readonly.xml" --comment "named"
 [ "$(cat "$work/readonly.xml")" = "<earlier/>" ] || fail "the read-only file was replaced"
+# Links made on the Linux side, which Wine follows as Windows follows its own.
+ln -s loop_b.xml "$work/loop_a.xml"
+ln -s loop_a.xml "$work/loop_b.xml"
+refused "save onto a loop of links" "form a loop" save "$demo" "$work/loop_a.xml" --comment "named"
+[ -L "$work/loop_a.xml" ] && [ -L "$work/loop_b.xml" ] || fail "the loop of links was replaced"
+mkfifo "$work/pipe.xml"
+ln -s "$work/pipe.xml" "$work/to_pipe.xml"
+refused "report through a link onto a FIFO" "pipe (FIFO)" report "$demo" --output "$work/to_pipe.xml"
+[ -p "$work/pipe.xml" ] || fail "the FIFO was replaced"
 echo "<earlier/>" >"$work/Line_A_v1.xml"
-same "save onto another file the .xml rule names" save "$demo" "$work/Line_A_v1.5" --comment "x"
+same "save onto another file the .xml rule names" save "$demo" "$work/Line_A_v1.5" --comment "named"
 [ "$(cat "$work/Line_A_v1.xml")" = "<earlier/>" ] || fail "Line_A_v1.xml was replaced unasked"
-wine "$windows" save "$demo" "$work/Line_A_v1.5" --comment "x" --replace >/dev/null 2>&1 ||
+wine "$windows" save "$demo" "$work/Line_A_v1.5" --comment "named" --replace >/dev/null 2>&1 ||
   fail "--replace did not replace Line_A_v1.xml"
 checks=$((checks + 1))
 
