@@ -64,12 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   try {
     const CrcResult first = generateCrc(state, grid);
-    fuzz::require(bytes >= 1 && bytes - 1 <= 8 * static_cast<size_t>(grid.rowCount()),
+    fuzz::require(first.bytes.size() <= 8 * static_cast<size_t>(grid.rowCount()) &&
+                      state.Buf.size() == first.bytes.size() + 1,
                   "the CRC buffer holds more than eight bytes per row");
     const CrcResult second = generateCrc(state, grid);
     fuzz::require(first.crc == second.crc && first.bytes == second.bytes,
                   "two runs gave different CRCs");
-    fuzz::require(crcText(first, false) == std::to_string(first), "DEC text is not the value");
+    fuzz::require(crcText(first.crc, false) == std::to_string(first.crc),
+                  "DEC text is not the value");
   } catch (const Error&) {
   }
   return 0;
