@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 mode=${1:-run}
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libexpat1-dev googletest libgtest-dev
-          libchm-dev fp-utils clang libclang-rt-14-dev python3-lxml dpkg-dev file libxml2-utils)
+          libchm-dev fp-utils clang libclang-rt-14-dev python3-lxml dpkg-dev file libxml2-utils
+          locales)
 if [ "$mode" = windows ]; then
   # The cross compiler, Wine for the tests, NSIS for the installer; Debian's Qt provides the host
   # tools (moc, uic, rcc) that the cross-built Qt uses, fp-utils the help compiler.

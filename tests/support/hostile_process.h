@@ -87,9 +87,10 @@ struct ProgramResult {
 
 // Runs the executable `program` with `args`; stdout and stderr go through files in `scratch` so a
 // large output cannot block the child. With `withoutRoot` the child gives up root's rights first
-// (status 126 when it cannot).
+// (status 126 when it cannot). `environment` holds "NAME=VALUE" entries set in the child only.
 inline ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::string& scratch, bool withoutRoot = false) {
+                                const std::string& scratch, bool withoutRoot = false,
+                                const std::vector<std::string>& environment = {}) {
   std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -97,6 +98,7 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(125);
     if (withoutRoot && !dropRootRights()) ::_exit(126);
+    for (const std::string& variable : environment) ::putenv(const_cast<char*>(variable.c_str()));
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
