@@ -50,20 +50,33 @@ bool sameFile(const std::string& a, const std::string& b);
 // (EISDIR for a folder), decided on the opened file itself, not on an earlier look at its name.
 std::FILE* openForReading(const std::string& path);
 
-// The calls the atomic writer makes, each a thin wrapper over the system's own.
-int openNew(const std::string& path, int mode);  // must not exist yet
-long writeSome(int fd, const char* data, std::size_t size);
-int syncFile(int fd);
-int closeFile(int fd);
-int setMode(int fd, int mode);  // keeps a replaced file's permission bits despite the umask
-int setOwner(int fd, long long owner, long long group);
-int removeFile(const std::string& path);
-int replaceFile(const std::string& from, const std::string& to);
-void syncFolder(const std::string& folder);
-// A file without a name in `folder`, reclaimed by the system if the process dies before
-// linkUnnamed gives it one. Fails with EOPNOTSUPP where the system has none.
-int openUnnamed(const std::string& folder, int mode);
-int linkUnnamed(int fd, const std::string& to);
+// The calls a save makes, as one object: the core takes a FileSystem where it writes, so that
+// tests put one in its place that fails any chosen call. systemFiles() is the real one; each call
+// is a thin wrapper over the system's own and fails as it does, -1 with errno set.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual PathStatus statusOf(const std::string& path) = 0;
+  virtual SaveTarget saveTargetOf(const std::string& path) = 0;
+  virtual int openNew(const std::string& path, int mode) = 0;  // must not exist yet
+  virtual long writeSome(int fd, const char* data, std::size_t size) = 0;
+  virtual int syncFile(int fd) = 0;
+  virtual int closeFile(int fd) = 0;  // the descriptor is gone whatever it reports
+  // Keeps a replaced file's permission bits despite the umask.
+  virtual int setMode(int fd, int mode) = 0;
+  virtual int setOwner(int fd, long long owner, long long group) = 0;
+  virtual int removeFile(const std::string& path) = 0;
+  virtual int replaceFile(const std::string& from, const std::string& to) = 0;
+  virtual void syncFolder(const std::string& folder) = 0;
+  // A file without a name in `folder`, reclaimed by the system if the process dies before
+  // linkUnnamed gives it one. Fails with EOPNOTSUPP where the system has none.
+  virtual int openUnnamed(const std::string& folder, int mode) = 0;
+  virtual int linkUnnamed(int fd, const std::string& to) = 0;
+};
+
+// The operating system's files; lives for the whole run.
+FileSystem& systemFiles();
+
 int currentProcess();
 bool isSeparator(char c);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/file_system_calls.h"
 
 namespace nx::fs {
 
@@ -90,6 +91,8 @@ std::FILE* openForReading(const std::string& path) {
   return file;
 }
 
+namespace calls {
+
 int openNew(const std::string& path, int mode) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 }
@@ -133,6 +136,8 @@ int linkUnnamed(int fd, const std::string& to) {
   return -1;
 #endif
 }
+
+}  // namespace calls
 
 int currentProcess() { return static_cast<int>(::getpid()); }
 bool isSeparator(char c) { return c == '/'; }

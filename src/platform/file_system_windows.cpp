@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/file_system_calls.h"
 #include "platform/wide_text.h"
 
 namespace nx::fs {
@@ -135,6 +136,8 @@ std::FILE* openForReading(const std::string& path) {
   return file;
 }
 
+namespace calls {
+
 int openNew(const std::string& path, int) {
   std::wstring wide;
   if (!widen(path, wide)) {
@@ -185,6 +188,8 @@ int linkUnnamed(int, const std::string&) {
   errno = EOPNOTSUPP;
   return -1;
 }
+}  // namespace calls
+
 int currentProcess() { return _getpid(); }
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
