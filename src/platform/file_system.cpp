@@ -8,8 +8,14 @@ namespace {
 
 class SystemFiles final : public FileSystem {
  public:
-  PathStatus statusOf(const std::string& path) override { return fs::statusOf(path); }
-  SaveTarget saveTargetOf(const std::string& path) override { return fs::saveTargetOf(path); }
+  PathStatus statusOf(const std::string& path) override { return calls::statusOf(path); }
+  SaveTarget saveTargetOf(const std::string& path) override { return calls::saveTargetOf(path); }
+  bool sameFile(const std::string& a, const std::string& b) override {
+    return calls::sameFile(a, b);
+  }
+  std::FILE* openForReading(const std::string& path) override {
+    return calls::openForReading(path);
+  }
   int openNew(const std::string& path, int mode) override { return calls::openNew(path, mode); }
   long writeSome(int fd, const char* data, std::size_t size) override {
     return calls::writeSome(fd, data, size);

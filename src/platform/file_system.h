@@ -19,7 +19,6 @@ struct PathStatus {
   long long owner = -1;  // user and group where the system has them, else -1
   long long group = -1;
 };
-PathStatus statusOf(const std::string& path);
 
 // What a save to a path would replace. A save writes only onto a regular file it may write, or
 // onto a new name; everything else is refused before anything is written.
@@ -39,25 +38,25 @@ struct SaveTarget {
   // (which need not exist yet); otherwise the path itself.
   std::string path;
 };
-SaveTarget saveTargetOf(const std::string& path);
 
-// True when both paths name one existing file: the same file reached by two names, or on Windows
-// two spellings that differ in case only ("Set.XML" and "Set.xml").
-bool sameFile(const std::string& a, const std::string& b);
-
-// Opens an existing regular file (or a link to one) for binary reading. Anything else - a FIFO,
-// a device, a socket, a folder - is refused at once without blocking: nullptr with errno ENODEV
-// (EISDIR for a folder), decided on the opened file itself, not on an earlier look at its name.
-std::FILE* openForReading(const std::string& path);
-
-// The calls a save makes, as one object: the core takes a FileSystem where it writes, so that
-// tests put one in its place that fails any chosen call. systemFiles() is the real one; each call
-// is a thin wrapper over the system's own and fails as it does, -1 with errno set.
+// Every call the core makes on files, as one object, so that tests put one in its place that
+// fails any chosen call (the core takes a FileSystem where it writes). systemFiles() is the real
+// one; each call is a thin wrapper over the system's own and fails as it does.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual PathStatus statusOf(const std::string& path) = 0;
+  // What a save to `path` would replace, following its links.
   virtual SaveTarget saveTargetOf(const std::string& path) = 0;
+  // True when both paths name one existing file: the same file reached by two names, or on
+  // Windows two spellings that differ in case only ("Set.XML" and "Set.xml").
+  virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+  // Opens an existing regular file (or a link to one) for binary reading. Anything else - a FIFO,
+  // a device, a socket, a folder - is refused at once without blocking: nullptr with errno ENODEV
+  // (EISDIR for a folder), decided on the opened file itself, not on an earlier look at its name.
+  virtual std::FILE* openForReading(const std::string& path) = 0;
+
+  // What a save does to put a new file in place.
   virtual int openNew(const std::string& path, int mode) = 0;  // must not exist yet
   virtual long writeSome(int fd, const char* data, std::size_t size) = 0;
   virtual int syncFile(int fd) = 0;

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
+
+#include "platform/file_system.h"
 
 // The system's own calls behind systemFiles(), one definition per system. Only the FileSystem in
 // file_system.cpp calls them; the core goes through a FileSystem, which tests replace.
 namespace nx::fs::calls {
 
+PathStatus statusOf(const std::string& path);
+SaveTarget saveTargetOf(const std::string& path);
+bool sameFile(const std::string& a, const std::string& b);
+std::FILE* openForReading(const std::string& path);
 int openNew(const std::string& path, int mode);
 long writeSome(int fd, const char* data, std::size_t size);
 int syncFile(int fd);

@@ -9,6 +9,8 @@
 
 namespace nx::fs {
 
+namespace calls {
+
 PathStatus statusOf(const std::string& path) {
   PathStatus status;
   struct stat st {};
@@ -90,8 +92,6 @@ std::FILE* openForReading(const std::string& path) {
   if (file == nullptr) ::close(fd);
   return file;
 }
-
-namespace calls {
 
 int openNew(const std::string& path, int mode) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

@@ -38,6 +38,8 @@ int errnoFromLastError() {
 
 }  // namespace
 
+namespace calls {
+
 PathStatus statusOf(const std::string& path) {
   PathStatus status;
   std::wstring wide;
@@ -135,8 +137,6 @@ std::FILE* openForReading(const std::string& path) {
   }
   return file;
 }
-
-namespace calls {
 
 int openNew(const std::string& path, int) {
   std::wstring wide;

@@ -349,7 +349,7 @@ TEST_F(AtomicFileTest, TargetsThatAreNoRegularFileAreRefusedAndKept) {
   EXPECT_EQ(fs::read_symlink(dir / "loop_a"), dir / "loop_b");
   EXPECT_EQ(fs::read_symlink(dir / "loop_b"), dir / "loop_a");
   // The system's own device is recognised too, without anything being written.
-  EXPECT_EQ(nx::fs::saveTargetOf("/dev/null").kind, nx::fs::TargetKind::Device);
+  EXPECT_EQ(nx::fs::systemFiles().saveTargetOf("/dev/null").kind, nx::fs::TargetKind::Device);
   ::close(sock);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,13 +22,17 @@ using FaultInjector = std::function<int(FileStep step)>;
 
 // The system's files with a fault injector asked before each step, so that a test makes any one
 // call of a save fail, or records the steps in their order. Calls that are no step (status,
-// permissions, removing a temporary file) go to the system unasked.
+// reading, permissions, removing a temporary file) go to the system unasked.
 class FaultyFiles final : public fs::FileSystem {
  public:
   explicit FaultyFiles(FaultInjector inject) : inject_(std::move(inject)) {}
 
   fs::PathStatus statusOf(const std::string& path) override { return real_.statusOf(path); }
   fs::SaveTarget saveTargetOf(const std::string& path) override { return real_.saveTargetOf(path); }
+  bool sameFile(const std::string& a, const std::string& b) override {
+    return real_.sameFile(a, b);
+  }
+  std::FILE* openForReading(const std::string& path) override { return real_.openForReading(path); }
   // Creating is one step, whichever kind of file the system gives: the named file the writer
   // falls back to after the unnamed one fails the same way.
   int openUnnamed(const std::string& folder, int mode) override {
