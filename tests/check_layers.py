@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a file of a layer includes a header of a layer above it.
+"""Fails when a file of a layer includes a header of a layer above it, or a header private to one
+service.
 
     base <- xml <- model <- commands <- ui, cli;  platform beside them
 
@@ -14,6 +15,9 @@ import sys
 RANK = {"platform": 0, "base": 1, "xml": 2, "model": 3, "commands": 4, "ui": 5, "cli": 5}
 # What each layer may include besides the layers ranked below it.
 ALSO: dict = {}
+# Headers only the named service's own files may include: the system's file calls are reached
+# through the FileSystem of platform/file_system.h, which tests replace.
+PRIVATE = {"platform/file_system_calls.h": "platform/file_system"}
 
 src = pathlib.Path(sys.argv[1])
 include = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.M)
@@ -28,6 +32,12 @@ for layer, rank in RANK.items():
             if RANK[used] >= rank:
                 problems.append(f"{path.relative_to(src)}: includes {used}/, a layer "
                                 f"{'beside' if RANK[used] == rank else 'above'} {layer}")
+private = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+for path in sorted(src.rglob("*.[ch]*")):
+    name = path.relative_to(src).as_posix()
+    for used in private.findall(path.read_text(encoding="utf-8", errors="replace")):
+        if used in PRIVATE and not name.startswith(PRIVATE[used]):
+            problems.append(f"{name}: includes {used}, private to {PRIVATE[used]}*")
 for problem in problems:
     print(problem)
 print(f"layering: {checked - len({p.split(':')[0] for p in problems})} passed, "

@@ -57,28 +57,17 @@ void refuseUnless(const std::string& path, TargetKind kind) {
   }
 }
 
-// Runs one step: the injector may fail it in place of the system.
-template <typename Call>
-auto step(const FaultInjector& inject, FileStep which, Call call) -> decltype(call()) {
-  if (inject) {
-    if (int injected = inject(which); injected != 0) {
-      errno = injected;
-      return -1;
-    }
-  }
-  return call();
-}
-
 // Removes the temporary file unless the rename took it over.
 class TemporaryFile {
  public:
-  TemporaryFile() = default;
+  explicit TemporaryFile(FileSystem& files) : files(files) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (fd >= 0) closeFile(fd);
-    if (!path.empty()) removeFile(path);
+    if (fd >= 0) files.closeFile(fd);
+    if (!path.empty()) files.removeFile(path);
   }
+  FileSystem& files;
   std::string path;
   int fd = -1;
 };
@@ -86,10 +75,10 @@ class TemporaryFile {
 }  // namespace
 
 void writeFileAtomically(const std::string& givenPath, std::string_view content,
-                         const FaultInjector& inject) {
+                         FileSystem& files) {
   // Saving onto a link replaces the file it points to, as writing through it would; the link
   // stays. Messages still name the path the user gave.
-  const SaveTarget target = saveTargetOf(givenPath);
+  const SaveTarget target = files.saveTargetOf(givenPath);
   refuseUnless(givenPath, target.kind);
   const std::string& path = target.path;
   size_t cut = path.size();
@@ -98,11 +87,11 @@ void writeFileAtomically(const std::string& givenPath, std::string_view content,
 
   // A new file gets the permissions the user's umask gives; a replaced one keeps its own.
   int mode = 0666;
-  PathStatus existing = statusOf(path);
+  PathStatus existing = files.statusOf(path);
   bool keepMode = existing.error == 0 && existing.regular;
   if (keepMode) mode = existing.mode;
 
-  TemporaryFile temp;
+  TemporaryFile temp(files);
   static unsigned counter = 0;
   // Short, and not built from the target's name: a target whose name is near the system's
   // limit must still get a temporary file beside it.
@@ -114,16 +103,12 @@ void writeFileAtomically(const std::string& givenPath, std::string_view content,
   // Preferably a file without a name until it is complete, so that a process killed while
   // saving leaves nothing behind; where the system has none, a named one that a failed save
   // removes.
-  bool unnamed = false;
-  if (int injected = inject ? inject(FileStep::Create) : 0; injected != 0)
-    fail(givenPath, injected);
-  temp.fd = openUnnamed(folder, mode);
-  unnamed = temp.fd >= 0;
+  temp.fd = files.openUnnamed(folder, mode);
+  const bool unnamed = temp.fd >= 0;
   if (!unnamed) {
-    const FaultInjector noInjection;  // the injector has had its say on this step
     for (int attempt = 0; temp.fd < 0; ++attempt) {
       std::string candidate = tempName();
-      temp.fd = step(noInjection, FileStep::Create, [&] { return openNew(candidate, mode); });
+      temp.fd = files.openNew(candidate, mode);
       if (temp.fd >= 0)
         temp.path = candidate;
       else if (errno != EEXIST || attempt >= 100)
@@ -134,15 +119,15 @@ void writeFileAtomically(const std::string& givenPath, std::string_view content,
   // too, where this process may set them (a file an administrator saves for a user stays the
   // user's); where it may not, the file becomes the saver's, as any new file would.
   if (keepMode) {
-    setMode(temp.fd, mode);
-    if (existing.owner >= 0) setOwner(temp.fd, existing.owner, existing.group);
+    files.setMode(temp.fd, mode);
+    if (existing.owner >= 0) files.setOwner(temp.fd, existing.owner, existing.group);
   }
 
   const char* data = content.data();
   size_t left = content.size();
   while (left > 0) {
     size_t chunk = left < kAtomicWriteChunk ? left : kAtomicWriteChunk;
-    long written = step(inject, FileStep::Write, [&] { return writeSome(temp.fd, data, chunk); });
+    long written = files.writeSome(temp.fd, data, chunk);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) fail(givenPath, errno);
     // A write that makes no progress would loop for ever; the disk is full in all but name.
@@ -150,13 +135,13 @@ void writeFileAtomically(const std::string& givenPath, std::string_view content,
     data += written;
     left -= static_cast<size_t>(written);
   }
-  if (step(inject, FileStep::Sync, [&] { return syncFile(temp.fd); }) != 0) fail(givenPath, errno);
+  if (files.syncFile(temp.fd) != 0) fail(givenPath, errno);
 
   // Committing: the complete file gets its name (unnamed case), is closed, and replaces the target.
   if (unnamed) {
     for (int attempt = 0; temp.path.empty(); ++attempt) {
       std::string candidate = tempName();
-      if (step(inject, FileStep::Replace, [&] { return linkUnnamed(temp.fd, candidate); }) == 0)
+      if (files.linkUnnamed(temp.fd, candidate) == 0)
         temp.path = candidate;
       else if (errno != EEXIST || attempt >= 100)
         fail(givenPath, errno);
@@ -164,19 +149,12 @@ void writeFileAtomically(const std::string& givenPath, std::string_view content,
   }
   // The descriptor is gone after close() whatever it reports; a failure may be the first report
   // of a failed write (NFS, quotas).
-  int closed = closeFile(temp.fd);
+  int closed = files.closeFile(temp.fd);
   temp.fd = -1;
-  if (closed == 0 && inject) {
-    if (int injected = inject(FileStep::Close); injected != 0) {
-      errno = injected;
-      closed = -1;
-    }
-  }
   if (closed != 0) fail(givenPath, errno);
-  auto rename = [&] { return replaceFile(temp.path, path); };
-  if ((unnamed ? rename() : step(inject, FileStep::Replace, rename)) != 0) fail(givenPath, errno);
+  if (files.replaceFile(temp.path, path) != 0) fail(givenPath, errno);
   temp.path.clear();
-  syncFolder(folder);
+  files.syncFolder(folder);
 }
 
 }  // namespace nx

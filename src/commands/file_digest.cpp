@@ -17,7 +17,7 @@ std::string sha256HexOfFile(const std::string& path) {
                     "\" could not be read: " + std::generic_category().message(error));
   };
   errno = 0;
-  std::FILE* f = fs::openForReading(path);
+  std::FILE* f = fs::systemFiles().openForReading(path);
   if (f == nullptr) return fail(errno != 0 ? errno : EIO);
   Sha256 sha;
   char chunk[1 << 16];

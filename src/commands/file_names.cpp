@@ -36,8 +36,8 @@ std::optional<std::string> otherFileReplaced(std::string_view chosen) {
   std::string target = withXmlExtension(chosen);
   if (target == chosen) return std::nullopt;
   const std::string given(chosen);
-  if (fs::saveTargetOf(target).kind == fs::TargetKind::Missing) return std::nullopt;
-  if (fs::sameFile(given, target)) return std::nullopt;
+  if (fs::systemFiles().saveTargetOf(target).kind == fs::TargetKind::Missing) return std::nullopt;
+  if (fs::systemFiles().sameFile(given, target)) return std::nullopt;
   return target;
 }
 

@@ -94,9 +94,9 @@ void rememberSavedSet(ProgramState& state, std::string_view text, const std::str
 
 void saveParameterSet(ProgramState& state, const ValueGrid& grid, Messages& messages,
                       const std::string& path, std::string_view description,
-                      const FaultInjector& inject) {
+                      fs::FileSystem& files) {
   std::string text = buildParameterSet(state, grid, messages, description);
-  writeFileAtomically(path, text, inject);
+  writeFileAtomically(path, text, files);
   rememberSavedSet(state, text, path);
 }
 

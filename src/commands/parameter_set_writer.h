@@ -41,11 +41,11 @@ std::string buildParameterSet(ProgramState& state, const ValueGrid& grid, Messag
 // After the text is on disk as `path`: XMLDocument_Parameter_speichern holds the set saved last.
 void rememberSavedSet(ProgramState& state, std::string_view text, const std::string& path);
 
-// buildParameterSet, writeFileAtomically, rememberSavedSet. On any error nothing is written and
-// an earlier file at `path` is unchanged. Expects an open template.
+// buildParameterSet, writeFileAtomically onto `files`, rememberSavedSet. On any error nothing is
+// written and an earlier file at `path` is unchanged. Expects an open template.
 void saveParameterSet(ProgramState& state, const ValueGrid& grid, Messages& messages,
                       const std::string& path, std::string_view description,
-                      const FaultInjector& inject = {});
+                      fs::FileSystem& files = fs::systemFiles());
 
 // --- The rules of the save command, as the user meets them.
 // ---------------------------------------

@@ -5,8 +5,11 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/file_system_calls.h"
 
 namespace nx::fs {
+
+namespace calls {
 
 PathStatus statusOf(const std::string& path) {
   PathStatus status;
@@ -133,6 +136,8 @@ int linkUnnamed(int fd, const std::string& to) {
   return -1;
 #endif
 }
+
+}  // namespace calls
 
 int currentProcess() { return static_cast<int>(::getpid()); }
 bool isSeparator(char c) { return c == '/'; }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/file_system_calls.h"
 #include "platform/wide_text.h"
 
 namespace nx::fs {
@@ -36,6 +37,8 @@ int errnoFromLastError() {
 }
 
 }  // namespace
+
+namespace calls {
 
 PathStatus statusOf(const std::string& path) {
   PathStatus status;
@@ -185,6 +188,8 @@ int linkUnnamed(int, const std::string&) {
   errno = EOPNOTSUPP;
   return -1;
 }
+}  // namespace calls
+
 int currentProcess() { return _getpid(); }
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 

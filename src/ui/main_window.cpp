@@ -134,7 +134,7 @@ TForm_Main_nx::TForm_Main_nx(MainWindowServices services, QWidget* parent)
       isWow64_(std::move(services.isWow64)),
       programFolder_(std::move(services.programFolder)),
       showHelp_(std::move(services.showHelp)),
-      saveFaults_(std::move(services.saveFaults)) {
+      files_(services.files ? *services.files : nx::fs::systemFiles()) {
   if (!dialogs_) dialogs_ = std::make_unique<nx::ui::QtDialogs>(this);
   if (!registryFactory_) registryFactory_ = nx::platform::createRegistry;
   if (!isWow64_) isWow64_ = nx::platform::IsWow64;
@@ -402,7 +402,7 @@ void TForm_Main_nx::Parametersatzspeichern1Click() {
   // that cannot be encoded writes nothing, and the file is replaced only once complete.
   Tabelle1Values grid(*Tabelle1);
   PlainMessages messages(*dialogs_);
-  nx::saveParameterSet(state_, grid, messages, target, descriptionText, saveFaults_);
+  nx::saveParameterSet(state_, grid, messages, target, descriptionText, files_);
 
   StatusPanel->setText(
       QString::fromStdString(nx::statusText(state_.XMLDocument_Vorlage.fileName(), target)));

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/atomic_file.h"
 #include "model/program_state.h"
+#include "platform/file_system.h"
 #include "platform/registry.h"
 #include "ui/dialogs.h"
 
@@ -35,9 +35,9 @@ struct MainWindowServices {
   std::function<QString()> programFolder;
   // Shows the help file at a path; false when it cannot be shown.
   std::function<bool(const std::string&)> showHelp;
-  // Failures of the save's file steps, for the tests that make the disk fail under the menu's
-  // save; empty in the program.
-  nx::FaultInjector saveFaults;
+  // Where the menu's save writes: the system's files when null, a failing double in the tests
+  // that make the disk fail under it. Not owned; outlives the window.
+  nx::fs::FileSystem* files = nullptr;
 };
 
 // The main window: menu, the grid `Tabelle1`, the CRC row and the status bar. It owns the
@@ -99,7 +99,7 @@ class TForm_Main_nx : public QMainWindow {
   std::function<bool()> isWow64_;
   std::function<QString()> programFolder_;
   std::function<bool(const std::string&)> showHelp_;
-  nx::FaultInjector saveFaults_;
+  nx::fs::FileSystem& files_;
   std::unique_ptr<nx::platform::Registry> regist;
   QDialog* infoWindow_ = nullptr;
   int guardDepth_ = 0;

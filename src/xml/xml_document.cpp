@@ -194,7 +194,8 @@ void XmlDocument::adopt(XmlTree tree, const std::string& fileName) {
 
 void XmlDocument::load(const std::string& path) {
   close();
-  fs::PathStatus st = fs::statusOf(path);
+  fs::FileSystem& files = fs::systemFiles();
+  fs::PathStatus st = files.statusOf(path);
   if (st.error != 0) {
     int err = st.error;
     fileError(err == ENOENT || err == ENOTDIR ? "Das System kann die angegebene Datei nicht finden."
@@ -205,7 +206,7 @@ void XmlDocument::load(const std::string& path) {
   constexpr const char* kNotAFile =
       "Der Pfad ist keine gewöhnliche Datei (eine Pipe, ein Gerät oder ein Socket).";
   if (!st.regular) fileError(kNotAFile);
-  std::FILE* f = fs::openForReading(path);
+  std::FILE* f = files.openForReading(path);
   if (f == nullptr)
     fileError(errno == ENODEV ? kNotAFile : "Auf die Datei kann nicht zugegriffen werden.");
   FileSource source(f);

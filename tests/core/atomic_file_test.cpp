@@ -19,6 +19,7 @@
 
 #include "base/errors.h"
 #include "platform/file_system.h"
+#include "support/faulty_files.h"
 #include "support/temp_folder.h"
 #ifndef _WIN32
 #include "support/hostile_process.h"
@@ -28,6 +29,8 @@ namespace nx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FaultyFiles;
+using test::FileStep;
 
 using AtomicFileTest = test::TempFolderTest;
 
@@ -119,32 +122,38 @@ TEST_F(AtomicFileTest, EveryFailingCallLeavesTheEarlierFileByteForByte) {
 
   std::vector<FileStep> steps;
   put(target.string(), earlier);
-  writeFileAtomically(target.string(), content, [&](FileStep s) {
+  FaultyFiles recording([&](FileStep s) {
     steps.push_back(s);
     return 0;
   });
+  writeFileAtomically(target.string(), content, recording);
 #ifdef _WIN32
   // No unnamed files: the temporary file is named from the start and closed before the rename.
   ASSERT_EQ(steps, (std::vector<FileStep>{FileStep::Create, FileStep::Write, FileStep::Write,
                                           FileStep::Sync, FileStep::Close, FileStep::Replace}));
 #else
-  // The file is named (Replace) before it is closed: until then it has no name at all.
+  // The file is named (Link) before it is closed: until then it has no name at all.
   ASSERT_EQ(steps, (std::vector<FileStep>{FileStep::Create, FileStep::Write, FileStep::Write,
-                                          FileStep::Sync, FileStep::Replace, FileStep::Close}));
+                                          FileStep::Sync, FileStep::Link, FileStep::Close,
+                                          FileStep::Replace}));
 #endif
 
   for (int errorCode : {ENOSPC, EACCES, EIO}) {
     for (size_t n = 1; n <= steps.size(); ++n) {
       put(target.string(), earlier);
       size_t calls = 0;
-      auto failNth = [&](FileStep) { return ++calls == n ? errorCode : 0; };
+      FaultyFiles failNth([&](FileStep) { return ++calls == n ? errorCode : 0; });
       try {
         writeFileAtomically(target.string(), content, failNth);
         ADD_FAILURE() << "call " << n << " failed, yet the write succeeded";
       } catch (const FileError& e) {
         std::string what = e.what();
         EXPECT_NE(what.find(target.string()), std::string::npos) << what;
-        EXPECT_NE(what.find(std::generic_category().message(errorCode)), std::string::npos) << what;
+        // A folder that refuses the new file is named as the cause, as a real one would be.
+        const std::string reason = steps[n - 1] == FileStep::Create && errorCode == EACCES
+                                       ? "does not allow creating the new file"
+                                       : std::generic_category().message(errorCode);
+        EXPECT_NE(what.find(reason), std::string::npos) << what;
       }
       EXPECT_EQ(read(target), earlier) << "call " << n << ", error " << errorCode;
       EXPECT_EQ(names(), std::set<std::string>{"set.xml"}) << "call " << n;
@@ -156,11 +165,11 @@ TEST_F(AtomicFileTest, EveryFailingCallLeavesTheEarlierFileByteForByte) {
 // Only where a complete file gets its name at the end; elsewhere the name is taken at creation.
 TEST_F(AtomicFileTest, TemporaryNameTakenTriesAnother) {
   fs::path target = dir / "set.xml";
-  // The file gets its name when it is complete (Replace); a name another save holds is skipped.
+  // The file gets its name when it is complete (Link); a name another save holds is skipped.
   int taken = 0;
-  writeFileAtomically(target.string(), "new", [&](FileStep s) {
-    return s == FileStep::Replace && ++taken <= 3 ? EEXIST : 0;
-  });
+  FaultyFiles namesTaken(
+      [&](FileStep s) { return s == FileStep::Link && ++taken <= 3 ? EEXIST : 0; });
+  writeFileAtomically(target.string(), "new", namesTaken);
   EXPECT_EQ(taken, 4);
   EXPECT_EQ(read(target), "new");
   EXPECT_EQ(names(), std::set<std::string>{"set.xml"});
@@ -340,7 +349,7 @@ TEST_F(AtomicFileTest, TargetsThatAreNoRegularFileAreRefusedAndKept) {
   EXPECT_EQ(fs::read_symlink(dir / "loop_a"), dir / "loop_b");
   EXPECT_EQ(fs::read_symlink(dir / "loop_b"), dir / "loop_a");
   // The system's own device is recognised too, without anything being written.
-  EXPECT_EQ(nx::fs::saveTargetOf("/dev/null").kind, nx::fs::TargetKind::Device);
+  EXPECT_EQ(nx::fs::systemFiles().saveTargetOf("/dev/null").kind, nx::fs::TargetKind::Device);
   ::close(sock);
 }
 

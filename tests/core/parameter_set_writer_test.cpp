@@ -10,6 +10,7 @@
 #include "commands/commands.h"
 #include "commands/encoding.h"
 #include "model/parameter_set.h"
+#include "support/faulty_files.h"
 #include "support/recording_messages.h"
 #include "support/temp_folder.h"
 #include "support/template_fixture.h"
@@ -330,7 +331,8 @@ TEST_F(ParameterSetWriterTest, FailedWriteKeepsTheEarlierFileAndTheSetSavedLast)
   std::string first = read(path);
 
   grid.setCell(1, 2, "6");
-  auto diskFull = [](FileStep s) { return s == FileStep::Write ? ENOSPC : 0; };
+  test::FaultyFiles diskFull(
+      [](test::FileStep s) { return s == test::FileStep::Write ? ENOSPC : 0; });
   EXPECT_THROW(saveParameterSet(state, grid, messages, path, "second", diskFull), FileError);
   EXPECT_EQ(read(path), first);
   EXPECT_EQ(names(), (std::set<std::string>{"set.xml", "template.xml"}));

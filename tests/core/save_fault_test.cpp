@@ -22,6 +22,7 @@
 #include "base/errors.h"
 #include "commands/atomic_file.h"
 #include "commands/parameter_set_writer.h"
+#include "support/faulty_files.h"
 #include "support/recording_messages.h"
 #include "support/temp_folder.h"
 #include "support/template_fixture.h"
@@ -30,6 +31,8 @@ namespace nx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FaultyFiles;
+using test::FileStep;
 
 class SaveFaultTest : public test::TempFolderTest {
  protected:
@@ -64,10 +67,11 @@ class SaveFaultTest : public test::TempFolderTest {
 TEST_F(SaveFaultTest, EachCallOfTheSaveFailingInTurnKeepsTheEarlierSet) {
   std::vector<FileStep> steps;
   std::string later = path("later.xml");
-  saveParameterSet(state, grid, messages, later, "later", [&](FileStep s) {
+  FaultyFiles recording([&](FileStep s) {
     steps.push_back(s);
     return 0;
   });
+  saveParameterSet(state, grid, messages, later, "later", recording);
   fs::remove(later);
   ASSERT_GT(std::count(steps.begin(), steps.end(), FileStep::Write), 1);
   const std::string savedLast(
@@ -75,7 +79,7 @@ TEST_F(SaveFaultTest, EachCallOfTheSaveFailingInTurnKeepsTheEarlierSet) {
 
   for (size_t n = 1; n <= steps.size(); ++n) {
     size_t calls = 0;
-    auto failNth = [&](FileStep) { return ++calls == n ? ENOSPC : 0; };
+    FaultyFiles failNth([&](FileStep) { return ++calls == n ? ENOSPC : 0; });
     EXPECT_THROW(saveParameterSet(state, grid, messages, setPath, "later", failNth), FileError)
         << "call " << n;
     expectEarlierSetOnly("call " + std::to_string(n) + " failing");
@@ -121,16 +125,17 @@ TEST_F(SaveFaultTest, ProcessKilledBetweenWritingAndCommittingKeepsTheEarlierSet
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(ready[0]);
-    // The hook before the rename: the new set is written, synced and closed, but not in place.
-    auto stopBeforeCommit = [&](FileStep s) {
-      if (s == FileStep::Replace) {
+    // The hook before the commit (naming the unnamed file, or the rename): the new set is written
+    // and synced, but not in place.
+    FaultyFiles stopBeforeCommit([&](FileStep s) {
+      if (s == FileStep::Link || s == FileStep::Replace) {
         char c = 'w';
         ssize_t ignored = ::write(ready[1], &c, 1);
         (void)ignored;
         ::raise(SIGSTOP);
       }
       return 0;
-    };
+    });
     try {
       saveParameterSet(state, grid, messages, setPath, "later", stopBeforeCommit);
     } catch (...) {

@@ -49,7 +49,7 @@ TEST_F(SpecialFilesTest, OnlyRegularFilesOpenAndNothingBlocks) {
       {regular, true},      {path("link.xml"), true},
   };
   for (const Case& c : cases) {
-    std::FILE* file = nx::fs::openForReading(c.path);
+    std::FILE* file = nx::fs::systemFiles().openForReading(c.path);
     EXPECT_EQ(file != nullptr, c.opens) << c.path;
     if (file) std::fclose(file);
     XmlDocument document;

@@ -14,6 +14,7 @@
 
 #include "commands/parameter_set_writer.h"
 #include "gui_support.h"
+#include "support/faulty_files.h"
 #include "support/hostile_process.h"
 #include "support/set_fixture.h"
 #include "ui/dialogs.h"
@@ -557,22 +558,24 @@ TEST_F(ParameterSetTest, SaveFailingAtEachFileStepThroughTheMenuKeepsTheEarlierS
 
   // The file steps of one save through the menu, recorded as they are asked for; then each of
   // them fails in turn.
-  std::vector<nx::FileStep> steps;
+  std::vector<nx::test::FileStep> steps;
   size_t failAt = 0;  // 0: record the steps, fail none
   size_t calls = 0;
-  MainWindowServices s = services();
-  s.saveFaults = [&](nx::FileStep step) {
+  nx::test::FaultyFiles files([&](nx::test::FileStep step) {
     if (failAt == 0) steps.push_back(step);
     return ++calls == failAt ? ENOSPC : 0;
-  };
+  });
+  MainWindowServices s = services();
+  s.files = &files;
   window = std::make_unique<TForm_Main_nx>(std::move(s));
   window->show();
   openTemplateXml(nx::test::templateXml(kParams), "template.xml");
   const QString probe = dir.filePath("probe.xml");
   save("probe", probe);
   ASSERT_TRUE(QFile::remove(probe));
-  for (nx::FileStep kind : {nx::FileStep::Create, nx::FileStep::Write, nx::FileStep::Sync,
-                            nx::FileStep::Close, nx::FileStep::Replace})
+  using nx::test::FileStep;
+  for (FileStep kind :
+       {FileStep::Create, FileStep::Write, FileStep::Sync, FileStep::Close, FileStep::Replace})
     ASSERT_NE(std::find(steps.begin(), steps.end(), kind), steps.end())
         << "step " << static_cast<int>(kind) << " was never asked for";
 
