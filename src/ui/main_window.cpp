@@ -210,7 +210,7 @@ void TForm_Main_nx::createGrid() {
 
 void TForm_Main_nx::connectGridRules() {
   Tabelle1->onClick = [this] { guarded(&TForm_Main_nx::Tabelle1Click); };
-  Tabelle1->onKeyUp = [this](int key) { guarded([this, key] { Tabelle1KeyUp(key); }); };
+  Tabelle1->onKeyUp = [this](Qt::Key key) { guarded([this, key] { Tabelle1KeyUp(key); }); };
   Tabelle1->onGetEditorType = [this](int col, int row, nx::EditorKind& kind) {
     guarded([&] { Tabelle1GetEditorType(col, row, kind); });
   };
@@ -451,9 +451,8 @@ void TForm_Main_nx::Tabelle1Click() {
   Tabelle1->setShade(1, y_wert, colourOf(nx::Shade::White));
 }
 
-void TForm_Main_nx::Tabelle1KeyUp(int Key) {
-  constexpr int kTab = 9;
-  if (Key == kTab && Tabelle1->row() + 1 < Tabelle1->rowCount()) {
+void TForm_Main_nx::Tabelle1KeyUp(Qt::Key Key) {
+  if (Key == Qt::Key_Tab && Tabelle1->row() + 1 < Tabelle1->rowCount()) {
     Tabelle1->setCol(1);
     Tabelle1->setRow(Tabelle1->row() + 1);
   }

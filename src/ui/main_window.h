@@ -67,7 +67,7 @@ class TForm_Main_nx : public QMainWindow {
   void Button_berechnenClick();
   void ComboBox_FormatClick();
   void Tabelle1Click();
-  void Tabelle1KeyUp(int Key);
+  void Tabelle1KeyUp(Qt::Key Key);
   // `ARow` is not used: the rules work on the grid's current row.
   void Tabelle1GetEditorType(int ACol, int ARow, nx::EditorKind& AEditor);
   void Tabelle1CellValidate(int ACol, int ARow, QString& Value, bool& Valid);

@@ -285,8 +285,9 @@ void StringGrid::keyReleaseEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-  if (!pressed_.removeOne(keyId(event))) return;
-  if (onKeyUp) onKeyUp(virtualKey(event->key()));
+  const Qt::Key key = keyOf(event);
+  if (!pressed_.removeOne(key)) return;
+  if (onKeyUp) onKeyUp(key);
 }
 
 void StringGrid::focusOutEvent(QFocusEvent* event) {
@@ -296,8 +297,8 @@ void StringGrid::focusOutEvent(QFocusEvent* event) {
 
 void StringGrid::notePress(const QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
-  const int id = keyId(event);
-  if (!pressed_.contains(id)) pressed_.append(id);
+  const Qt::Key key = keyOf(event);
+  if (!pressed_.contains(key)) pressed_.append(key);
 }
 
 void StringGrid::forgetPresses(Qt::FocusReason reason) {
@@ -306,62 +307,15 @@ void StringGrid::forgetPresses(Qt::FocusReason reason) {
 }
 
 // Shift+Tab arrives as Backtab and may be released as Tab: both are the Tab key.
-int StringGrid::keyId(const QKeyEvent* event) {
-  const int key = event->key();
-  return virtualKey(key) != 0 ? virtualKey(key) : key;
+Qt::Key StringGrid::keyOf(const QKeyEvent* event) {
+  const auto key = static_cast<Qt::Key>(event->key());
+  if (key == Qt::Key_Backtab) return Qt::Key_Tab;
+  return key;
 }
 
 bool StringGrid::focusNextPrevChild(bool next) {
   if (row() + 1 < rowCount()) return true;
   return QTableView::focusNextPrevChild(next);
-}
-
-int StringGrid::virtualKey(int qtKey) {
-  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 0x30 + (qtKey - Qt::Key_0);
-  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 0x41 + (qtKey - Qt::Key_A);
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
-  switch (qtKey) {
-    case Qt::Key_Backspace:
-      return 0x08;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return 0x0D;
-    case Qt::Key_Shift:
-      return 0x10;
-    case Qt::Key_Control:
-      return 0x11;
-    case Qt::Key_Alt:
-      return 0x12;
-    case Qt::Key_Escape:
-      return 0x1B;
-    case Qt::Key_Space:
-      return 0x20;
-    case Qt::Key_PageUp:
-      return 0x21;
-    case Qt::Key_PageDown:
-      return 0x22;
-    case Qt::Key_End:
-      return 0x23;
-    case Qt::Key_Home:
-      return 0x24;
-    case Qt::Key_Left:
-      return 0x25;
-    case Qt::Key_Up:
-      return 0x26;
-    case Qt::Key_Right:
-      return 0x27;
-    case Qt::Key_Down:
-      return 0x28;
-    case Qt::Key_Insert:
-      return 0x2D;
-    case Qt::Key_Delete:
-      return 0x2E;
-    default:
-      return 0;
-  }
 }
 
 }  // namespace nx::ui

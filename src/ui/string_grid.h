@@ -79,22 +79,19 @@ class StringGrid : public QTableView {
 
   // A mouse click on a cell, and every change of the current cell.
   std::function<void()> onClick;
-  // A key released while the grid itself has the focus; `key` is the Windows virtual key code
-  // (9 Tab, 13 Enter, 37..40 arrows ...), 0 for keys without one. Modifiers are not passed. Only
-  // a key whose press the grid or its editor received counts: the release of a key that closed a
-  // message box is not the user's key for the grid. An open editor keeps its own keys, so a Tab
-  // whose value was rejected there moves nowhere. Tab keeps the focus in the grid so that its
+  // A key released while the grid itself has the focus. Modifiers are not passed, and Shift+Tab
+  // (Qt's Backtab) arrives as Qt::Key_Tab: the rules know one Tab key. Only a key whose press the
+  // grid or its editor received counts: the release of a key that closed a message box is not
+  // the user's key for the grid. An open editor keeps its own keys, so a Tab whose value was
+  // rejected there moves nowhere. Tab keeps the focus in the grid so that its
   // release arrives here, except on the last row, where it passes the focus on to the next
   // control.
-  std::function<void(int key)> onKeyUp;
+  std::function<void(Qt::Key key)> onKeyUp;
   // Asked before an editor opens on (col, row); `kind` arrives as Plain.
   std::function<void(int col, int row, EditorKind& kind)> onGetEditorType;
   // Asked when an edit ends with a changed text; `valid` arrives true. On false the cell keeps
   // its old text, the editor opens again and the balloon shows the invalid-entry title and text.
   std::function<void(int col, int row, QString& value, bool& valid)> onCellValidate;
-
-  // Windows virtual key code of a Qt key; 0 when there is none.
-  static int virtualKey(int qtKey);
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -123,7 +120,7 @@ class StringGrid : public QTableView {
   // Keys pressed in the grid or its editor and not yet released there.
   void notePress(const QKeyEvent* event);
   void forgetPresses(Qt::FocusReason reason);
-  static int keyId(const QKeyEvent* event);
+  static Qt::Key keyOf(const QKeyEvent* event);
   void raiseClick();
 
   StringGridModel* model_;
@@ -136,7 +133,7 @@ class StringGrid : public QTableView {
   QPersistentModelIndex rejected_;
   // The cell whose rejection the balloon reports; invalid while there is none.
   QPersistentModelIndex balloonCell_;
-  QList<int> pressed_;
+  QList<Qt::Key> pressed_;
   int rejections_ = 0;
   int moveDepth_ = 0;
   bool silent_ = false;

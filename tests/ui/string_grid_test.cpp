@@ -158,18 +158,22 @@ TEST_F(StringGridTest, ClickHookMayMoveTheCurrentCellItself) {
   EXPECT_FALSE(grid->selectionModel()->isSelected(grid->model()->index(1, 0)));
 }
 
-TEST_F(StringGridTest, KeyReleaseReportsTheVirtualKeyCode) {
-  std::vector<int> released;
-  grid->onKeyUp = [&released](int key) { released.push_back(key); };
+TEST_F(StringGridTest, KeyReleaseReportsTheKey) {
+  std::vector<Qt::Key> released;
+  grid->onKeyUp = [&released](Qt::Key key) { released.push_back(key); };
   struct Case {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    int code;
+    Qt::Key reported;
   } cases[] = {
-      {Qt::Key_Tab, Qt::NoModifier, 9},        {Qt::Key_Backtab, Qt::ShiftModifier, 9},
-      {Qt::Key_Return, Qt::NoModifier, 13},    {Qt::Key_Left, Qt::NoModifier, 37},
-      {Qt::Key_Down, Qt::ControlModifier, 40}, {Qt::Key_A, Qt::NoModifier, 65},
-      {Qt::Key_5, Qt::NoModifier, 53},         {Qt::Key_F2, Qt::NoModifier, 113},
+      {Qt::Key_Tab, Qt::NoModifier, Qt::Key_Tab},
+      {Qt::Key_Backtab, Qt::ShiftModifier, Qt::Key_Tab},
+      {Qt::Key_Return, Qt::NoModifier, Qt::Key_Return},
+      {Qt::Key_Left, Qt::NoModifier, Qt::Key_Left},
+      {Qt::Key_Down, Qt::ControlModifier, Qt::Key_Down},
+      {Qt::Key_A, Qt::NoModifier, Qt::Key_A},
+      {Qt::Key_5, Qt::NoModifier, Qt::Key_5},
+      {Qt::Key_F2, Qt::NoModifier, Qt::Key_F2},
   };
   for (const Case& c : cases) {
     released.clear();
@@ -177,7 +181,7 @@ TEST_F(StringGridTest, KeyReleaseReportsTheVirtualKeyCode) {
     QTest::keyRelease(grid.get(), c.key, c.modifiers);
     // Releasing a modifier is a key of its own and comes after.
     ASSERT_FALSE(released.empty()) << "Qt key " << c.key;
-    EXPECT_EQ(released.front(), c.code) << "Qt key " << c.key;
+    EXPECT_EQ(released.front(), c.reported) << "Qt key " << c.key;
     EXPECT_EQ(released.size(), c.modifiers == Qt::NoModifier ? 1u : 2u) << "Qt key " << c.key;
   }
 
@@ -192,7 +196,7 @@ TEST_F(StringGridTest, KeyReleaseReportsTheVirtualKeyCode) {
   released.clear();
   QTest::keyPress(grid->editor(), Qt::Key_Escape);
   QTest::keyRelease(grid.get(), Qt::Key_Escape);
-  EXPECT_EQ(released, std::vector<int>{0x1B});
+  EXPECT_EQ(released, std::vector<Qt::Key>{Qt::Key_Escape});
 }
 
 TEST_F(StringGridTest, EditingSwitchDecidesWhetherAnEditorOpens) {
