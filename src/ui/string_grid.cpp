@@ -116,20 +116,19 @@ StringGrid::BulkUpdate::BulkUpdate(StringGrid& grid) : grid_(grid) { grid_.model
 StringGrid::BulkUpdate::~BulkUpdate() { grid_.model_->endBulk(); }
 
 EditorKind StringGrid::editorKindFor(const QModelIndex& index) {
-  EditorKind kind = EditorKind::Plain;
-  if (onGetEditorType) onGetEditorType(index.column(), index.row() + 1, kind);
-  return kind;
+  if (!onGetEditorType) return EditorKind::Plain;
+  return onGetEditorType(index.column(), index.row() + 1);
 }
 
 bool StringGrid::commitEdit(const QModelIndex& index, const QString& value) {
   if (value == model_->text(index.column(), index.row())) return true;
-  QString text = value;
-  bool valid = true;
-  if (onCellValidate) onCellValidate(index.column(), index.row() + 1, text, valid);
-  if (valid) {
-    model_->setText(index.column(), index.row(), text);
+  CellCheck check;
+  if (onCellValidate) check = onCellValidate(index.column(), index.row() + 1, value);
+  if (check.valid) {
+    model_->setText(index.column(), index.row(), value);
     return true;
   }
+  rejection_ = std::move(check);
   // The model never took the new text, so the old one is still there to be shown again.
   rejected_ = QPersistentModelIndex(index);
   ++rejections_;
@@ -168,8 +167,8 @@ void StringGrid::placeBalloon() {
     return;
   }
   QWidget* area = balloon_->parentWidget();
-  balloon_->showBeside(QRect(viewport()->mapTo(area, rect.topLeft()), rect.size()), invalidTitle_,
-                       invalidText_);
+  balloon_->showBeside(QRect(viewport()->mapTo(area, rect.topLeft()), rect.size()),
+                       rejection_.title, rejection_.text);
 }
 
 void StringGrid::selectCurrentOnly() {

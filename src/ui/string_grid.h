@@ -17,6 +17,13 @@ class StringGridModel;
 // The in-place editor a cell gets: the core's choice (a plain line or the two-choice list).
 using EditorKind = nx::EditorKind;
 
+// The validation hook's verdict on a changed text. A rejection names what the balloon says.
+struct CellCheck {
+  bool valid = true;
+  QString title;
+  QString text;
+};
+
 // A grid of texts with a fixed title row, one colour per cell and hooks for the program's editing
 // rules. Rows are counted as the program sees them: row 0 holds the titles (shown as the frozen
 // header), data rows start at 1. Row heights are fixed, so a grid of any size scrolls without
@@ -56,10 +63,6 @@ class StringGrid : public QTableView {
   void clearChoices() { choices_.clear(); }
   void appendChoice(const QString& choice) { choices_.append(choice); }
 
-  // What the balloon says when a value is rejected; the validation hook sets them.
-  void setInvalidEntryTitle(const QString& title) { invalidTitle_ = title; }
-  void setInvalidEntryText(const QString& text) { invalidText_ = text; }
-
   // The open in-place editor, or nullptr.
   QWidget* editor() const;
   // The warning balloon; visible while a rejection is being shown and its cell is in view.
@@ -87,11 +90,12 @@ class StringGrid : public QTableView {
   // release arrives here, except on the last row, where it passes the focus on to the next
   // control.
   std::function<void(Qt::Key key)> onKeyUp;
-  // Asked before an editor opens on (col, row); `kind` arrives as Plain.
-  std::function<void(int col, int row, EditorKind& kind)> onGetEditorType;
-  // Asked when an edit ends with a changed text; `valid` arrives true. On false the cell keeps
-  // its old text, the editor opens again and the balloon shows the invalid-entry title and text.
-  std::function<void(int col, int row, QString& value, bool& valid)> onCellValidate;
+  // Asked before an editor opens on (col, row); without it every editor is Plain.
+  std::function<EditorKind(int col, int row)> onGetEditorType;
+  // Asked when an edit ends with a changed text; without it every text is valid. On a rejection
+  // the cell keeps its old text, the editor opens again and the balloon shows the verdict's title
+  // and text.
+  std::function<CellCheck(int col, int row, const QString& value)> onCellValidate;
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -128,8 +132,8 @@ class StringGrid : public QTableView {
   QPointer<QWidget> editor_;
   bool editing_ = true;
   QStringList choices_;
-  QString invalidTitle_;
-  QString invalidText_;
+  // What the balloon says: the last rejection's verdict.
+  CellCheck rejection_;
   QPersistentModelIndex rejected_;
   // The cell whose rejection the balloon reports; invalid while there is none.
   QPersistentModelIndex balloonCell_;

@@ -223,15 +223,13 @@ TEST_F(StringGridTest, EditingSwitchDecidesWhetherAnEditorOpens) {
 
 TEST_F(StringGridTest, EditorKindHookChoosesTheDropDownList) {
   std::vector<std::pair<int, int>> asked;
-  grid->onGetEditorType = [this, &asked](int col, int row, EditorKind& kind) {
+  grid->onGetEditorType = [this, &asked](int col, int row) {
     asked.push_back({col, row});
-    EXPECT_EQ(kind, EditorKind::Plain);
-    if (row == 2) {
-      kind = EditorKind::List;
-      grid->clearChoices();
-      grid->appendChoice("On");
-      grid->appendChoice("Off");
-    }
+    if (row != 2) return EditorKind::Plain;
+    grid->clearChoices();
+    grid->appendChoice("On");
+    grid->appendChoice("Off");
+    return EditorKind::List;
   };
   grid->setCell(1, 2, "Off");
   grid->setCol(1);
@@ -267,11 +265,11 @@ TEST_F(StringGridTest, EditorKindHookChoosesTheDropDownList) {
 
 TEST_F(StringGridTest, ValidationSeesOnlyChangedTexts) {
   std::vector<QString> validated;
-  grid->onCellValidate = [&validated](int col, int row, QString& value, bool& valid) {
-    EXPECT_TRUE(valid);
+  grid->onCellValidate = [&validated](int col, int row, const QString& value) {
     EXPECT_EQ(col, 1);
     EXPECT_EQ(row, 2);
     validated.push_back(value);
+    return CellCheck{};
   };
   grid->setCol(1);
   grid->setRow(2);
@@ -288,12 +286,9 @@ TEST_F(StringGridTest, ValidationSeesOnlyChangedTexts) {
 }
 
 TEST_F(StringGridTest, RejectedValueRestoresReopensAndWarns) {
-  grid->onCellValidate = [this](int, int, QString& value, bool& valid) {
-    if (value.toInt() > 100) {
-      grid->setInvalidEntryTitle("Input error");
-      grid->setInvalidEntryText("too big");
-      valid = false;
-    }
+  grid->onCellValidate = [](int, int, const QString& value) {
+    if (value.toInt() > 100) return CellCheck{false, "Input error", "too big"};
+    return CellCheck{};
   };
   grid->setCol(1);
   grid->setRow(2);
@@ -325,10 +320,8 @@ TEST_F(StringGridTest, RejectedValueRestoresReopensAndWarns) {
 }
 
 TEST_F(StringGridTest, RejectedValueKeepsTheUserOnTheCellWhenMovingAway) {
-  grid->onCellValidate = [this](int, int, QString&, bool& valid) {
-    grid->setInvalidEntryTitle("Error");
-    grid->setInvalidEntryText("locked");
-    valid = false;
+  grid->onCellValidate = [](int, int, const QString&) {
+    return CellCheck{false, "Error", "locked"};
   };
   grid->setCol(1);
   grid->setRow(2);
@@ -355,10 +348,8 @@ TEST_F(StringGridTest, RejectedValueKeepsTheUserOnTheCellWhenMovingAway) {
 TEST_F(StringGridTest, RejectedValueSwallowsTheClickThatLeftTheEditor) {
   grid->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
-  grid->onCellValidate = [this](int, int, QString&, bool& valid) {
-    grid->setInvalidEntryTitle("Error");
-    grid->setInvalidEntryText("locked");
-    valid = false;
+  grid->onCellValidate = [](int, int, const QString&) {
+    return CellCheck{false, "Error", "locked"};
   };
   grid->setCol(1);
   grid->setRow(2);
