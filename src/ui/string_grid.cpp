@@ -180,15 +180,12 @@ void StringGrid::selectCurrentOnly() {
 }
 
 void StringGrid::raiseClick() {
-  ++clicks_;
   if (onClick) onClick();
 }
 
 void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   const int rejectionsBefore = rejections_;
-  ++moveDepth_;
   QTableView::currentChanged(current, previous);
-  --moveDepth_;
   if (rejections_ != rejectionsBefore && rejected_.isValid()) {
     // The value of the cell being left was rejected: the user stays on that cell.
     reopenRejected();
@@ -207,7 +204,10 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
   QTableView::closeEditor(editor, hint);
   if (editor == editor_) editor_ = nullptr;
   if (rejected_.isValid()) {
-    if (moveDepth_ == 0) reopenRejected();
+    // Editors open only on the current cell. When the rejected one is no longer current, the
+    // current cell is moving away from it, and currentChanged takes the user back once the move
+    // is through.
+    if (rejected_ == currentIndex()) reopenRejected();
   } else {
     hideBalloon();
   }
@@ -225,11 +225,17 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  const int clicksBefore = clicks_;
+  const QModelIndex before = currentIndex();
   const QModelIndex pressed = indexAt(event->position().toPoint());
-  QTableView::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton && pressed.isValid() && clicks_ == clicksBefore)
-    raiseClick();
+  {
+    // A press raises one click, after the view has moved the current cell: a left press raises it
+    // even on the current cell, and any press that moved it does too.
+    QScopedValueRollback<bool> quiet(silent_, true);
+    QTableView::mousePressEvent(event);
+  }
+  const bool moved = currentIndex() != before;
+  if (moved) hideBalloon();
+  if (moved || (event->button() == Qt::LeftButton && pressed.isValid())) raiseClick();
   // The click hook may have moved the current cell away from the pressed one.
   if (currentIndex() != pressed) selectCurrentOnly();
 }

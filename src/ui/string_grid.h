@@ -139,9 +139,7 @@ class StringGrid : public QTableView {
   QPersistentModelIndex balloonCell_;
   QList<Qt::Key> pressed_;
   int rejections_ = 0;
-  int moveDepth_ = 0;
   bool silent_ = false;
-  int clicks_ = 0;
 };
 
 }  // namespace nx::ui
