@@ -133,6 +133,14 @@ TEST_F(StringGridTest, MouseAndKeyboardRaiseClick) {
   clickCell(1, 3);
   EXPECT_EQ(clicks.size(), 1u);
 
+  // Another button is a click only where it moves the current cell, and then only one.
+  clicks.clear();
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, centreOf(1, 3));
+  EXPECT_TRUE(clicks.empty());
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, centreOf(0, 2));
+  EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{0, 2}}));
+  clickCell(1, 3);
+
   clicks.clear();
   QTest::keyClick(grid.get(), Qt::Key_Down);
   EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, 4}}));
