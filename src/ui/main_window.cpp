@@ -210,26 +210,26 @@ void TForm_Main_nx::createGrid() {
 
 void TForm_Main_nx::connectGridRules() {
   Tabelle1->onClick = [this] { guarded(&TForm_Main_nx::Tabelle1Click); };
-  Tabelle1->onKeyUp = [this](int key) { guarded([this, key] { Tabelle1KeyUp(key); }); };
-  Tabelle1->onGetEditorType = [this](int col, int row, nx::EditorKind& kind) {
-    guarded([&] { Tabelle1GetEditorType(col, row, kind); });
+  Tabelle1->onKeyUp = [this](Qt::Key key) { guarded([this, key] { Tabelle1KeyUp(key); }); };
+  Tabelle1->onGetEditorType = [this](int col, int row) {
+    nx::EditorKind kind = nx::EditorKind::Plain;
+    guarded([&] { kind = Tabelle1GetEditorType(col, row); });
+    return kind;
   };
-  Tabelle1->onCellValidate = [this](int col, int row, QString& value, bool& valid) {
+  Tabelle1->onCellValidate = [this](int col, int row, const QString& value) {
+    nx::ui::CellCheck check;
     QString failure;
     const bool checked = guarded([&] {
       try {
-        Tabelle1CellValidate(col, row, value, valid);
+        check = Tabelle1CellValidate(col, row, value);
       } catch (const std::exception& e) {
         failure = QString::fromStdString(nx::withFullStop(e.what()));
         throw;
       }
     });
     // A value the rules could not check never reaches the cell; the balloon repeats why.
-    if (!checked) {
-      Tabelle1->setInvalidEntryTitle("Error");
-      Tabelle1->setInvalidEntryText(failure);
-      valid = false;
-    }
+    if (!checked) return nx::ui::CellCheck{false, "Error", failure};
+    return check;
   };
 }
 
@@ -451,9 +451,8 @@ void TForm_Main_nx::Tabelle1Click() {
   Tabelle1->setShade(1, y_wert, colourOf(nx::Shade::White));
 }
 
-void TForm_Main_nx::Tabelle1KeyUp(int Key) {
-  constexpr int kTab = 9;
-  if (Key == kTab && Tabelle1->row() + 1 < Tabelle1->rowCount()) {
+void TForm_Main_nx::Tabelle1KeyUp(Qt::Key Key) {
+  if (Key == Qt::Key_Tab && Tabelle1->row() + 1 < Tabelle1->rowCount()) {
     Tabelle1->setCol(1);
     Tabelle1->setRow(Tabelle1->row() + 1);
   }
@@ -468,23 +467,21 @@ void TForm_Main_nx::Tabelle1KeyUp(int Key) {
     Tabelle1->setShade(1, y_wert, colourOf(nx::Shade::White));
 }
 
-void TForm_Main_nx::Tabelle1GetEditorType(int ACol, int, nx::EditorKind& AEditor) {
+nx::EditorKind TForm_Main_nx::Tabelle1GetEditorType(int ACol, int) {
   nx::EditorChoice choice = nx::editorFor(state_, ACol, Tabelle1->row());
-  if (choice.kind != nx::EditorKind::List) return;
-  AEditor = nx::EditorKind::List;
+  if (choice.kind != nx::EditorKind::List) return nx::EditorKind::Plain;
   Tabelle1->clearChoices();
   for (const std::string& text : choice.choices)
     Tabelle1->appendChoice(QString::fromStdString(text));
+  return nx::EditorKind::List;
 }
 
-void TForm_Main_nx::Tabelle1CellValidate(int, int, QString& Value, bool& Valid) {
+nx::ui::CellCheck TForm_Main_nx::Tabelle1CellValidate(int, int, const QString& Value) {
   const int r = Tabelle1->row();
   const nx::CellVerdict verdict =
       nx::validateCell(state_, r, Value.toStdString(), decimalSeparator());
   if (verdict.shadeWhite) Tabelle1->setShade(1, r, colourOf(nx::Shade::White));
   if (verdict.emptyCrc) Edit_CRC->clear();
-  if (verdict.valid) return;
-  Tabelle1->setInvalidEntryTitle(QString::fromStdString(verdict.title));
-  Tabelle1->setInvalidEntryText(QString::fromStdString(verdict.text));
-  Valid = false;
+  if (verdict.valid) return {};
+  return {false, QString::fromStdString(verdict.title), QString::fromStdString(verdict.text)};
 }

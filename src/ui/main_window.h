@@ -24,6 +24,7 @@ enum class EditorKind;
 }  // namespace nx
 namespace nx::ui {
 class StringGrid;
+struct CellCheck;
 }  // namespace nx::ui
 
 // What the main window asks of the system; every part left empty is the real one.
@@ -67,10 +68,10 @@ class TForm_Main_nx : public QMainWindow {
   void Button_berechnenClick();
   void ComboBox_FormatClick();
   void Tabelle1Click();
-  void Tabelle1KeyUp(int Key);
+  void Tabelle1KeyUp(Qt::Key Key);
   // `ARow` is not used: the rules work on the grid's current row.
-  void Tabelle1GetEditorType(int ACol, int ARow, nx::EditorKind& AEditor);
-  void Tabelle1CellValidate(int ACol, int ARow, QString& Value, bool& Valid);
+  nx::EditorKind Tabelle1GetEditorType(int ACol, int ARow);
+  nx::ui::CellCheck Tabelle1CellValidate(int ACol, int ARow, const QString& Value);
 
   // The decimal separator of FLOAT entries: the user's locale, through QLocale's default so that
   // tests can set it.

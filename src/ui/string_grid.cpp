@@ -1,197 +1,16 @@
 #include "ui/string_grid.h"
 
-#include <QAbstractTableModel>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <vector>
 
 #include "ui/balloon.h"
-#include "ui/shown_text.h"
+#include "ui/grid_delegate.h"
+#include "ui/string_grid_model.h"
 
 namespace nx::ui {
-
-// Data rows only: program row r is model row r - 1, and the titles live in the header.
-class StringGridModel : public QAbstractTableModel {
- public:
-  StringGridModel(int columns, QObject* parent)
-      : QAbstractTableModel(parent), columns_(columns), titles_(columns) {}
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : rows_;
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : columns_;
-  }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid()) return {};
-    const Cell& c = at(index.column(), index.row());
-    // Painting lays out what it is given: a value of megabytes is shown cut, edited whole.
-    if (role == Qt::DisplayRole) return nx::ui::shownText(c.text);
-    if (role == Qt::EditRole) return c.text;
-    if (role == Qt::BackgroundRole && c.shade.isValid()) return c.shade;
-    return {};
-  }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < columns_)
-      return titles_[static_cast<size_t>(section)];
-    return QAbstractTableModel::headerData(section, orientation, role);
-  }
-
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
-  }
-
-  void resize(int rows) {
-    if (rows == rows_) return;
-    if (rows > rows_) {
-      beginInsertRows({}, rows_, rows - 1);
-      cells_.resize(static_cast<size_t>(rows) * static_cast<size_t>(columns_));
-      rows_ = rows;
-      endInsertRows();
-    } else {
-      beginRemoveRows({}, rows, rows_ - 1);
-      cells_.resize(static_cast<size_t>(rows) * static_cast<size_t>(columns_));
-      cells_.shrink_to_fit();
-      rows_ = rows;
-      endRemoveRows();
-    }
-  }
-
-  const QString& title(int col) const { return titles_[static_cast<size_t>(col)]; }
-  void setTitle(int col, const QString& text) {
-    titles_[static_cast<size_t>(col)] = text;
-    emit headerDataChanged(Qt::Horizontal, col, col);
-  }
-  const QString& text(int col, int row) const { return at(col, row).text; }
-  void setText(int col, int row, const QString& text) {
-    at(col, row).text = text;
-    changed(col, row);
-  }
-  QColor shade(int col, int row) const { return at(col, row).shade; }
-  void setShade(int col, int row, const QColor& colour) {
-    at(col, row).shade = colour;
-    changed(col, row);
-  }
-
-  void beginBulk() { ++bulk_; }
-  void endBulk() {
-    if (--bulk_ == 0 && rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
-  }
-
- private:
-  struct Cell {
-    QString text;
-    QColor shade;
-  };
-
-  Cell& at(int col, int row) {
-    return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) +
-                  static_cast<size_t>(col)];
-  }
-  const Cell& at(int col, int row) const {
-    return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) +
-                  static_cast<size_t>(col)];
-  }
-  void changed(int col, int row) {
-    if (bulk_ == 0) {
-      QModelIndex i = index(row, col);
-      emit dataChanged(i, i);
-    }
-  }
-
-  int columns_;
-  int rows_ = 0;
-  std::vector<QString> titles_;
-  std::vector<Cell> cells_;
-  int bulk_ = 0;
-};
-
-// Opens the editor kind the grid's hook asks for and hands every finished edit to the grid.
-class GridDelegate : public QStyledItemDelegate {
- public:
-  explicit GridDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-  // The grid is going away: an editor closed by its destruction still sends focus and key events
-  // here, and they must not reach a grid that is no longer one.
-  void detach() { grid_ = nullptr; }
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                        const QModelIndex& index) const override {
-    StringGrid* grid = grid_;
-    QWidget* editor = nullptr;
-    if (grid->editorKindFor(index) == EditorKind::List) {
-      auto* box = new QComboBox(parent);
-      box->setObjectName("DropDownEditor");
-      box->setEditable(false);
-      box->addItems(grid->choices());
-      auto* self = const_cast<GridDelegate*>(this);
-      // Picking a choice ends the edit at once, as a list editor should.
-      connect(box, &QComboBox::activated, grid, [self, box, grid] {
-        grid->hideBalloon();
-        emit self->commitData(box);
-        emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
-      });
-      editor = box;
-    } else {
-      auto* line = new QLineEdit(parent);
-      line->setObjectName("PlainEditor");
-      line->setFrame(false);
-      connect(line, &QLineEdit::textEdited, grid, [grid] { grid->hideBalloon(); });
-      editor = line;
-    }
-    grid->editor_ = editor;
-    return editor;
-  }
-
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    const QString text = index.data(Qt::EditRole).toString();
-    if (auto* box = qobject_cast<QComboBox*>(editor))
-      box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    else if (auto* line = qobject_cast<QLineEdit*>(editor))
-      line->setText(text);
-  }
-
-  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    if (grid_ == nullptr) return;
-    if (auto* box = qobject_cast<QComboBox*>(editor)) {
-      // Nothing picked: a text the list does not offer never reaches the cell.
-      if (box->currentIndex() < 0) return;
-      grid_->commitEdit(index, box->currentText());
-    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-      grid_->commitEdit(index, line->text());
-    }
-  }
-
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                            const QModelIndex&) const override {
-    editor->setGeometry(option.rect);
-  }
-
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (grid_ == nullptr) return QStyledItemDelegate::eventFilter(object, event);
-    // Noted before the editor handles it: a Tab press here closes the editor, and its release
-    // then reaches the grid.
-    if (event->type() == QEvent::KeyPress)
-      grid_->notePress(static_cast<QKeyEvent*>(event));
-    else if (event->type() == QEvent::FocusOut)
-      grid_->forgetPresses(static_cast<QFocusEvent*>(event)->reason());
-    return QStyledItemDelegate::eventFilter(object, event);
-  }
-
- private:
-  StringGrid* grid_;
-};
 
 StringGrid::StringGrid(int columns, QWidget* parent) : QTableView(parent) {
   model_ = new StringGridModel(columns, this);
@@ -297,20 +116,19 @@ StringGrid::BulkUpdate::BulkUpdate(StringGrid& grid) : grid_(grid) { grid_.model
 StringGrid::BulkUpdate::~BulkUpdate() { grid_.model_->endBulk(); }
 
 EditorKind StringGrid::editorKindFor(const QModelIndex& index) {
-  EditorKind kind = EditorKind::Plain;
-  if (onGetEditorType) onGetEditorType(index.column(), index.row() + 1, kind);
-  return kind;
+  if (!onGetEditorType) return EditorKind::Plain;
+  return onGetEditorType(index.column(), index.row() + 1);
 }
 
 bool StringGrid::commitEdit(const QModelIndex& index, const QString& value) {
   if (value == model_->text(index.column(), index.row())) return true;
-  QString text = value;
-  bool valid = true;
-  if (onCellValidate) onCellValidate(index.column(), index.row() + 1, text, valid);
-  if (valid) {
-    model_->setText(index.column(), index.row(), text);
+  CellCheck check;
+  if (onCellValidate) check = onCellValidate(index.column(), index.row() + 1, value);
+  if (check.valid) {
+    model_->setText(index.column(), index.row(), value);
     return true;
   }
+  rejection_ = std::move(check);
   // The model never took the new text, so the old one is still there to be shown again.
   rejected_ = QPersistentModelIndex(index);
   ++rejections_;
@@ -349,8 +167,8 @@ void StringGrid::placeBalloon() {
     return;
   }
   QWidget* area = balloon_->parentWidget();
-  balloon_->showBeside(QRect(viewport()->mapTo(area, rect.topLeft()), rect.size()), invalidTitle_,
-                       invalidText_);
+  balloon_->showBeside(QRect(viewport()->mapTo(area, rect.topLeft()), rect.size()),
+                       rejection_.title, rejection_.text);
 }
 
 void StringGrid::selectCurrentOnly() {
@@ -362,15 +180,12 @@ void StringGrid::selectCurrentOnly() {
 }
 
 void StringGrid::raiseClick() {
-  ++clicks_;
   if (onClick) onClick();
 }
 
 void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   const int rejectionsBefore = rejections_;
-  ++moveDepth_;
   QTableView::currentChanged(current, previous);
-  --moveDepth_;
   if (rejections_ != rejectionsBefore && rejected_.isValid()) {
     // The value of the cell being left was rejected: the user stays on that cell.
     reopenRejected();
@@ -389,7 +204,10 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
   QTableView::closeEditor(editor, hint);
   if (editor == editor_) editor_ = nullptr;
   if (rejected_.isValid()) {
-    if (moveDepth_ == 0) reopenRejected();
+    // Editors open only on the current cell. When the rejected one is no longer current, the
+    // current cell is moving away from it, and currentChanged takes the user back once the move
+    // is through.
+    if (rejected_ == currentIndex()) reopenRejected();
   } else {
     hideBalloon();
   }
@@ -407,11 +225,17 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
-  const int clicksBefore = clicks_;
+  const QModelIndex before = currentIndex();
   const QModelIndex pressed = indexAt(event->position().toPoint());
-  QTableView::mousePressEvent(event);
-  if (event->button() == Qt::LeftButton && pressed.isValid() && clicks_ == clicksBefore)
-    raiseClick();
+  {
+    // A press raises one click, after the view has moved the current cell: a left press raises it
+    // even on the current cell, and any press that moved it does too.
+    QScopedValueRollback<bool> quiet(silent_, true);
+    QTableView::mousePressEvent(event);
+  }
+  const bool moved = currentIndex() != before;
+  if (moved) hideBalloon();
+  if (moved || (event->button() == Qt::LeftButton && pressed.isValid())) raiseClick();
   // The click hook may have moved the current cell away from the pressed one.
   if (currentIndex() != pressed) selectCurrentOnly();
 }
@@ -466,8 +290,9 @@ void StringGrid::keyReleaseEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-  if (!pressed_.removeOne(keyId(event))) return;
-  if (onKeyUp) onKeyUp(virtualKey(event->key()));
+  const Qt::Key key = keyOf(event);
+  if (!pressed_.removeOne(key)) return;
+  if (onKeyUp) onKeyUp(key);
 }
 
 void StringGrid::focusOutEvent(QFocusEvent* event) {
@@ -477,8 +302,8 @@ void StringGrid::focusOutEvent(QFocusEvent* event) {
 
 void StringGrid::notePress(const QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
-  const int id = keyId(event);
-  if (!pressed_.contains(id)) pressed_.append(id);
+  const Qt::Key key = keyOf(event);
+  if (!pressed_.contains(key)) pressed_.append(key);
 }
 
 void StringGrid::forgetPresses(Qt::FocusReason reason) {
@@ -487,62 +312,15 @@ void StringGrid::forgetPresses(Qt::FocusReason reason) {
 }
 
 // Shift+Tab arrives as Backtab and may be released as Tab: both are the Tab key.
-int StringGrid::keyId(const QKeyEvent* event) {
-  const int key = event->key();
-  return virtualKey(key) != 0 ? virtualKey(key) : key;
+Qt::Key StringGrid::keyOf(const QKeyEvent* event) {
+  const auto key = static_cast<Qt::Key>(event->key());
+  if (key == Qt::Key_Backtab) return Qt::Key_Tab;
+  return key;
 }
 
 bool StringGrid::focusNextPrevChild(bool next) {
   if (row() + 1 < rowCount()) return true;
   return QTableView::focusNextPrevChild(next);
-}
-
-int StringGrid::virtualKey(int qtKey) {
-  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return 0x30 + (qtKey - Qt::Key_0);
-  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 0x41 + (qtKey - Qt::Key_A);
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 0x70 + (qtKey - Qt::Key_F1);
-  switch (qtKey) {
-    case Qt::Key_Backspace:
-      return 0x08;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return 0x0D;
-    case Qt::Key_Shift:
-      return 0x10;
-    case Qt::Key_Control:
-      return 0x11;
-    case Qt::Key_Alt:
-      return 0x12;
-    case Qt::Key_Escape:
-      return 0x1B;
-    case Qt::Key_Space:
-      return 0x20;
-    case Qt::Key_PageUp:
-      return 0x21;
-    case Qt::Key_PageDown:
-      return 0x22;
-    case Qt::Key_End:
-      return 0x23;
-    case Qt::Key_Home:
-      return 0x24;
-    case Qt::Key_Left:
-      return 0x25;
-    case Qt::Key_Up:
-      return 0x26;
-    case Qt::Key_Right:
-      return 0x27;
-    case Qt::Key_Down:
-      return 0x28;
-    case Qt::Key_Insert:
-      return 0x2D;
-    case Qt::Key_Delete:
-      return 0x2E;
-    default:
-      return 0;
-  }
 }
 
 }  // namespace nx::ui

@@ -17,6 +17,13 @@ class StringGridModel;
 // The in-place editor a cell gets: the core's choice (a plain line or the two-choice list).
 using EditorKind = nx::EditorKind;
 
+// The validation hook's verdict on a changed text. A rejection names what the balloon says.
+struct CellCheck {
+  bool valid = true;
+  QString title;
+  QString text;
+};
+
 // A grid of texts with a fixed title row, one colour per cell and hooks for the program's editing
 // rules. Rows are counted as the program sees them: row 0 holds the titles (shown as the frozen
 // header), data rows start at 1. Row heights are fixed, so a grid of any size scrolls without
@@ -56,10 +63,6 @@ class StringGrid : public QTableView {
   void clearChoices() { choices_.clear(); }
   void appendChoice(const QString& choice) { choices_.append(choice); }
 
-  // What the balloon says when a value is rejected; the validation hook sets them.
-  void setInvalidEntryTitle(const QString& title) { invalidTitle_ = title; }
-  void setInvalidEntryText(const QString& text) { invalidText_ = text; }
-
   // The open in-place editor, or nullptr.
   QWidget* editor() const;
   // The warning balloon; visible while a rejection is being shown and its cell is in view.
@@ -79,22 +82,20 @@ class StringGrid : public QTableView {
 
   // A mouse click on a cell, and every change of the current cell.
   std::function<void()> onClick;
-  // A key released while the grid itself has the focus; `key` is the Windows virtual key code
-  // (9 Tab, 13 Enter, 37..40 arrows ...), 0 for keys without one. Modifiers are not passed. Only
-  // a key whose press the grid or its editor received counts: the release of a key that closed a
-  // message box is not the user's key for the grid. An open editor keeps its own keys, so a Tab
-  // whose value was rejected there moves nowhere. Tab keeps the focus in the grid so that its
+  // A key released while the grid itself has the focus. Modifiers are not passed, and Shift+Tab
+  // (Qt's Backtab) arrives as Qt::Key_Tab: the rules know one Tab key. Only a key whose press the
+  // grid or its editor received counts: the release of a key that closed a message box is not
+  // the user's key for the grid. An open editor keeps its own keys, so a Tab whose value was
+  // rejected there moves nowhere. Tab keeps the focus in the grid so that its
   // release arrives here, except on the last row, where it passes the focus on to the next
   // control.
-  std::function<void(int key)> onKeyUp;
-  // Asked before an editor opens on (col, row); `kind` arrives as Plain.
-  std::function<void(int col, int row, EditorKind& kind)> onGetEditorType;
-  // Asked when an edit ends with a changed text; `valid` arrives true. On false the cell keeps
-  // its old text, the editor opens again and the balloon shows the invalid-entry title and text.
-  std::function<void(int col, int row, QString& value, bool& valid)> onCellValidate;
-
-  // Windows virtual key code of a Qt key; 0 when there is none.
-  static int virtualKey(int qtKey);
+  std::function<void(Qt::Key key)> onKeyUp;
+  // Asked before an editor opens on (col, row); without it every editor is Plain.
+  std::function<EditorKind(int col, int row)> onGetEditorType;
+  // Asked when an edit ends with a changed text; without it every text is valid. On a rejection
+  // the cell keeps its old text, the editor opens again and the balloon shows the verdict's title
+  // and text.
+  std::function<CellCheck(int col, int row, const QString& value)> onCellValidate;
 
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -123,7 +124,7 @@ class StringGrid : public QTableView {
   // Keys pressed in the grid or its editor and not yet released there.
   void notePress(const QKeyEvent* event);
   void forgetPresses(Qt::FocusReason reason);
-  static int keyId(const QKeyEvent* event);
+  static Qt::Key keyOf(const QKeyEvent* event);
   void raiseClick();
 
   StringGridModel* model_;
@@ -131,16 +132,14 @@ class StringGrid : public QTableView {
   QPointer<QWidget> editor_;
   bool editing_ = true;
   QStringList choices_;
-  QString invalidTitle_;
-  QString invalidText_;
+  // What the balloon says: the last rejection's verdict.
+  CellCheck rejection_;
   QPersistentModelIndex rejected_;
   // The cell whose rejection the balloon reports; invalid while there is none.
   QPersistentModelIndex balloonCell_;
-  QList<int> pressed_;
+  QList<Qt::Key> pressed_;
   int rejections_ = 0;
-  int moveDepth_ = 0;
   bool silent_ = false;
-  int clicks_ = 0;
 };
 
 }  // namespace nx::ui

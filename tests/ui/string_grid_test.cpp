@@ -133,6 +133,14 @@ TEST_F(StringGridTest, MouseAndKeyboardRaiseClick) {
   clickCell(1, 3);
   EXPECT_EQ(clicks.size(), 1u);
 
+  // Another button is a click only where it moves the current cell, and then only one.
+  clicks.clear();
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, centreOf(1, 3));
+  EXPECT_TRUE(clicks.empty());
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, centreOf(0, 2));
+  EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{0, 2}}));
+  clickCell(1, 3);
+
   clicks.clear();
   QTest::keyClick(grid.get(), Qt::Key_Down);
   EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{1, 4}}));
@@ -158,18 +166,22 @@ TEST_F(StringGridTest, ClickHookMayMoveTheCurrentCellItself) {
   EXPECT_FALSE(grid->selectionModel()->isSelected(grid->model()->index(1, 0)));
 }
 
-TEST_F(StringGridTest, KeyReleaseReportsTheVirtualKeyCode) {
-  std::vector<int> released;
-  grid->onKeyUp = [&released](int key) { released.push_back(key); };
+TEST_F(StringGridTest, KeyReleaseReportsTheKey) {
+  std::vector<Qt::Key> released;
+  grid->onKeyUp = [&released](Qt::Key key) { released.push_back(key); };
   struct Case {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
-    int code;
+    Qt::Key reported;
   } cases[] = {
-      {Qt::Key_Tab, Qt::NoModifier, 9},        {Qt::Key_Backtab, Qt::ShiftModifier, 9},
-      {Qt::Key_Return, Qt::NoModifier, 13},    {Qt::Key_Left, Qt::NoModifier, 37},
-      {Qt::Key_Down, Qt::ControlModifier, 40}, {Qt::Key_A, Qt::NoModifier, 65},
-      {Qt::Key_5, Qt::NoModifier, 53},         {Qt::Key_F2, Qt::NoModifier, 113},
+      {Qt::Key_Tab, Qt::NoModifier, Qt::Key_Tab},
+      {Qt::Key_Backtab, Qt::ShiftModifier, Qt::Key_Tab},
+      {Qt::Key_Return, Qt::NoModifier, Qt::Key_Return},
+      {Qt::Key_Left, Qt::NoModifier, Qt::Key_Left},
+      {Qt::Key_Down, Qt::ControlModifier, Qt::Key_Down},
+      {Qt::Key_A, Qt::NoModifier, Qt::Key_A},
+      {Qt::Key_5, Qt::NoModifier, Qt::Key_5},
+      {Qt::Key_F2, Qt::NoModifier, Qt::Key_F2},
   };
   for (const Case& c : cases) {
     released.clear();
@@ -177,7 +189,7 @@ TEST_F(StringGridTest, KeyReleaseReportsTheVirtualKeyCode) {
     QTest::keyRelease(grid.get(), c.key, c.modifiers);
     // Releasing a modifier is a key of its own and comes after.
     ASSERT_FALSE(released.empty()) << "Qt key " << c.key;
-    EXPECT_EQ(released.front(), c.code) << "Qt key " << c.key;
+    EXPECT_EQ(released.front(), c.reported) << "Qt key " << c.key;
     EXPECT_EQ(released.size(), c.modifiers == Qt::NoModifier ? 1u : 2u) << "Qt key " << c.key;
   }
 
@@ -192,7 +204,7 @@ TEST_F(StringGridTest, KeyReleaseReportsTheVirtualKeyCode) {
   released.clear();
   QTest::keyPress(grid->editor(), Qt::Key_Escape);
   QTest::keyRelease(grid.get(), Qt::Key_Escape);
-  EXPECT_EQ(released, std::vector<int>{0x1B});
+  EXPECT_EQ(released, std::vector<Qt::Key>{Qt::Key_Escape});
 }
 
 TEST_F(StringGridTest, EditingSwitchDecidesWhetherAnEditorOpens) {
@@ -219,15 +231,13 @@ TEST_F(StringGridTest, EditingSwitchDecidesWhetherAnEditorOpens) {
 
 TEST_F(StringGridTest, EditorKindHookChoosesTheDropDownList) {
   std::vector<std::pair<int, int>> asked;
-  grid->onGetEditorType = [this, &asked](int col, int row, EditorKind& kind) {
+  grid->onGetEditorType = [this, &asked](int col, int row) {
     asked.push_back({col, row});
-    EXPECT_EQ(kind, EditorKind::Plain);
-    if (row == 2) {
-      kind = EditorKind::List;
-      grid->clearChoices();
-      grid->appendChoice("On");
-      grid->appendChoice("Off");
-    }
+    if (row != 2) return EditorKind::Plain;
+    grid->clearChoices();
+    grid->appendChoice("On");
+    grid->appendChoice("Off");
+    return EditorKind::List;
   };
   grid->setCell(1, 2, "Off");
   grid->setCol(1);
@@ -263,11 +273,11 @@ TEST_F(StringGridTest, EditorKindHookChoosesTheDropDownList) {
 
 TEST_F(StringGridTest, ValidationSeesOnlyChangedTexts) {
   std::vector<QString> validated;
-  grid->onCellValidate = [&validated](int col, int row, QString& value, bool& valid) {
-    EXPECT_TRUE(valid);
+  grid->onCellValidate = [&validated](int col, int row, const QString& value) {
     EXPECT_EQ(col, 1);
     EXPECT_EQ(row, 2);
     validated.push_back(value);
+    return CellCheck{};
   };
   grid->setCol(1);
   grid->setRow(2);
@@ -284,12 +294,9 @@ TEST_F(StringGridTest, ValidationSeesOnlyChangedTexts) {
 }
 
 TEST_F(StringGridTest, RejectedValueRestoresReopensAndWarns) {
-  grid->onCellValidate = [this](int, int, QString& value, bool& valid) {
-    if (value.toInt() > 100) {
-      grid->setInvalidEntryTitle("Input error");
-      grid->setInvalidEntryText("too big");
-      valid = false;
-    }
+  grid->onCellValidate = [](int, int, const QString& value) {
+    if (value.toInt() > 100) return CellCheck{false, "Input error", "too big"};
+    return CellCheck{};
   };
   grid->setCol(1);
   grid->setRow(2);
@@ -321,10 +328,8 @@ TEST_F(StringGridTest, RejectedValueRestoresReopensAndWarns) {
 }
 
 TEST_F(StringGridTest, RejectedValueKeepsTheUserOnTheCellWhenMovingAway) {
-  grid->onCellValidate = [this](int, int, QString&, bool& valid) {
-    grid->setInvalidEntryTitle("Error");
-    grid->setInvalidEntryText("locked");
-    valid = false;
+  grid->onCellValidate = [](int, int, const QString&) {
+    return CellCheck{false, "Error", "locked"};
   };
   grid->setCol(1);
   grid->setRow(2);
@@ -351,10 +356,8 @@ TEST_F(StringGridTest, RejectedValueKeepsTheUserOnTheCellWhenMovingAway) {
 TEST_F(StringGridTest, RejectedValueSwallowsTheClickThatLeftTheEditor) {
   grid->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
-  grid->onCellValidate = [this](int, int, QString&, bool& valid) {
-    grid->setInvalidEntryTitle("Error");
-    grid->setInvalidEntryText("locked");
-    valid = false;
+  grid->onCellValidate = [](int, int, const QString&) {
+    return CellCheck{false, "Error", "locked"};
   };
   grid->setCol(1);
   grid->setRow(2);
