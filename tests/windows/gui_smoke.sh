@@ -6,8 +6,9 @@
 #   4. File > End ends it;
 #   5. with "DisplayName" stored as a REG_DWORD, the registry error box appears and the program
 #      ends after OK.
-# Texts are read back through the clipboard (select, Ctrl+C, xclip). Screenshots of each step go
-# to NX_SHOTS (default: gui_smoke/ beside the program's folder).
+# Controls are found by name: widget_map.exe, beside the program, prints where this build lays each
+# one out. Texts are read back through the clipboard (select, Ctrl+C, xclip). Screenshots of each
+# step go to NX_SHOTS (default: gui_smoke/ beside the program's folder).
 #   tests/windows/gui_smoke.sh PATH/TO/NX_iParameter.exe PATH/TO/linux/nx-ipar
 set -uo pipefail
 exe=$(realpath "$1")
@@ -43,6 +44,29 @@ cleanup() {
 trap cleanup EXIT
 
 shot() { import -window root "$shots/$1.png"; }
+
+# WINDOW/NAME -> "x y width height", relative to the window's client area.
+declare -A controls
+while read -r name x y w h; do
+  controls[$name]="$x $y $w $h"
+done < <(cd "$dir" && wine "$dir/widget_map.exe" 2>/dev/null | tr -d '\r')
+rect_of() {  # WINDOW/NAME: its rectangle, or a failure naming it
+  [ -n "${controls[$1]:-}" ] || { echo "FAIL: widget_map.exe does not list $1" >&2; exit 1; }
+  echo "${controls[$1]}"
+}
+centre_of() {  # WINDOW/NAME: the middle of the control
+  local x y w h rect
+  rect=$(rect_of "$1") || return 1
+  read -r x y w h <<<"$rect"
+  echo "$((x + w / 2)) $((y + h / 2))"
+}
+file_menu=$(centre_of Form_Main_nx/menu:Datei1) || exit 1
+info_menu=$(centre_of Form_Main_nx/menu:Info1) || exit 1
+generate=$(centre_of Form_Main_nx/Button_berechnen) || exit 1
+crc_field=$(centre_of Form_Main_nx/Edit_CRC) || exit 1
+version_box=$(rect_of Form_Info_nx/EditVersion_nx) || exit 1
+version_field=$(centre_of Form_Info_nx/EditVersion_nx) || exit 1
+close_button=$(centre_of Form_Info_nx/Button1) || exit 1
 
 start_program() {
   (cd "$dir" && exec wine "$exe") >/dev/null 2>&1 &
@@ -99,9 +123,7 @@ start_program
 main=$(wait_window '^NX_iParameter$') || { echo "FAIL: no main window"; shot start_failed; exit 1; }
 sleep 2
 shot 1_started
-height=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-menu=$((height - 395))  # the menu bar's height; the client area of 489 x 395 follows below it
-click "$main" 15 $((menu / 2))            # File
+click "$main" $file_menu                  # File
 xdotool key Down Return                   # Open XML template
 dialog=$(wait_other_window "$main") || { echo "FAIL: no file dialog"; shot 2_no_dialog; exit 1; }
 sleep 1
@@ -117,13 +139,13 @@ check "caption after opening" "true" "$([[ $title == *Demo_unit.xml* || $title =
 shot 3_template_open
 
 # 2. Generate CRC and compare with the Linux build.
-click "$main" 440 $((menu + 357))         # Generate CRC
+click "$main" $generate                   # Generate CRC
 shot 4_crc
 expected=$("$nxipar" crc "$dir/Demo_unit.xml")
-check "CRC shown" "$expected" "$(copied_text "$main" 335 $((menu + 358)))"
+check "CRC shown" "$expected" "$(copied_text "$main" $crc_field)"
 
 # 3. The info window's version box.
-click "$main" 45 $((menu / 2))            # Info
+click "$main" $info_menu                  # Info
 xdotool key Down Down Return              # about NX_iParameter
 info=$(wait_window '^Info$' 30) || { echo "FAIL: no info window"; shot 5_no_info; exit 1; }
 sleep 1
@@ -132,14 +154,15 @@ shot 5_info
 # before the text is selected for copying).
 read -r ix iy < <(xdotool getwindowgeometry "$info" |
   sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-darkest=$(convert "$shots/5_info.png" -crop 51x15+$((ix + 274))+$((iy + 55)) +repage \
+read -r bx by bw bh <<<"$version_box"
+darkest=$(convert "$shots/5_info.png" -crop $((bw - 6))x$((bh - 6))+$((ix + bx + 3))+$((iy + by + 3)) +repage \
   -colorspace Gray -format '%[fx:int(100*minima)]' info: 2>/dev/null)
 check "version box painted" "true" "$([ "${darkest:-100}" -lt 40 ] && echo true)"
-check "version in the info window" "2.0.0.2" "$(copied_text "$info" 299 62)"
-click "$info" 182 224                     # Close
+check "version in the info window" "2.0.0.2" "$(copied_text "$info" $version_field)"
+click "$info" $close_button               # Close
 
 # 4. File > End.
-click "$main" 15 $((menu / 2))
+click "$main" $file_menu
 xdotool key Up Return                     # End, the last item
 wait_ended 30
 check "program ended by End" "ended" "$(kill -0 "$program_pid" 2>/dev/null || echo ended)"
@@ -151,7 +174,9 @@ box=$(wait_window 'NX_iParameter|Error|Fehler' 60) || { echo "FAIL: no registry 
 sleep 2
 shot 6_registry_error
 printf '' | xclip -selection clipboard
-click "$box" 150 20                       # the box takes the keyboard
+read -r box_width box_height < <(xdotool getwindowgeometry "$box" |
+  sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+click "$box" $((box_width / 2)) $((box_height / 4))  # the box takes the keyboard
 xdotool key ctrl+c
 sleep 0.7
 said=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
