@@ -7,4 +7,10 @@ std::string withFullStop(std::string text) {
   return text;
 }
 
+std::string errorBoxText(const std::exception& e) {
+  const auto* load = dynamic_cast<const XmlLoadError*>(&e);
+  if (load == nullptr || load->excerpt().empty()) return withFullStop(e.what());
+  return load->reason() + "\n" + load->excerpt() + "\nZeile: " + std::to_string(load->line()) + ".";
+}
+
 }  // namespace nx

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace nx {
 
@@ -19,9 +21,23 @@ class ConversionError : public Error {
 };
 
 // A file that cannot be read or is not well-formed XML: reason, "Zeile: " line, source excerpt.
+// The parts are kept apart as well, so that a window can lay them out without parsing the text.
 class XmlLoadError : public Error {
  public:
-  using Error::Error;
+  XmlLoadError(std::string text, std::string reason, int64_t line, std::string excerpt)
+      : Error(std::move(text)),
+        reason_(std::move(reason)),
+        line_(line),
+        excerpt_(std::move(excerpt)) {}
+
+  const std::string& reason() const { return reason_; }
+  int64_t line() const { return line_; }
+  const std::string& excerpt() const { return excerpt_; }
+
+ private:
+  std::string reason_;
+  int64_t line_;
+  std::string excerpt_;
 };
 
 // An element read as text that holds anything but one text node, or a node that cannot hold the
@@ -46,5 +62,10 @@ class FileError : public Error {
 // The text as the default error box shows it: a full stop is appended when the last character's
 // code is greater than that of "." (so "Wert" gains one, "...)." and "" do not).
 std::string withFullStop(std::string text);
+
+// The text of the default error box for `e`. A load error that quotes a source line ends with its
+// line number, so that the full stop the box adds can never be read as part of the quoted line;
+// every other error is withFullStop(e.what()).
+std::string errorBoxText(const std::exception& e);
 
 }  // namespace nx

@@ -223,7 +223,7 @@ void TForm_Main_nx::connectGridRules() {
       try {
         check = Tabelle1CellValidate(col, row, value);
       } catch (const std::exception& e) {
-        failure = QString::fromStdString(nx::withFullStop(e.what()));
+        failure = QString::fromStdString(nx::errorBoxText(e));
         throw;
       }
     });
@@ -298,7 +298,7 @@ bool TForm_Main_nx::guarded(const std::function<void()>& handler) {
     handler();
     completed = true;
   } catch (const std::exception& e) {
-    if (!pendingError_) pendingError_ = QString::fromStdString(nx::withFullStop(e.what()));
+    if (!pendingError_) pendingError_ = QString::fromStdString(nx::errorBoxText(e));
   }
   --guardDepth_;
   if (outermost && pendingError_) {

@@ -15,7 +15,7 @@ namespace nx {
 namespace {
 
 [[noreturn]] void fileError(const char* reason) {
-  throw XmlLoadError(loadErrorText(reason, 0, {}));
+  throw loadError(reason, 0, {});
 }
 
 class FileSource : public ByteSource {

@@ -149,20 +149,34 @@ const char* parserReason(int code) {
   }
 }
 
-std::string loadErrorText(std::string_view reason, int64_t line, std::string_view lineText) {
+XmlLoadError loadError(std::string_view reason, int64_t line, std::string_view lineText) {
   // Forty characters, not bytes: never cut a UTF-8 sequence.
-  size_t end = 0;
-  for (int chars = 0; end < lineText.size() && chars < kExcerptCharacters; ++chars) {
-    ++end;
+  std::string excerpt;
+  size_t at = 0;
+  for (int chars = 0; at < lineText.size() && chars < kExcerptCharacters; ++chars) {
+    size_t end = at + 1;
     while (end < lineText.size() && (static_cast<unsigned char>(lineText[end]) & 0xC0) == 0x80)
       ++end;
+    const std::string_view character = lineText.substr(at, end - at);
+    const auto first = static_cast<unsigned char>(character[0]);
+    // C0 controls and DEL are one byte; the C1 controls U+0080..U+009F are C2 80..C2 9F.
+    const bool c0 = (first < 0x20 && first != '\t') || first == 0x7F;
+    const bool c1 = character.size() == 2 && first == 0xC2 &&
+                    static_cast<unsigned char>(character[1]) < 0xA0;
+    if (c0 || c1) {
+      excerpt += "\\x";
+      appendHexByte(excerpt, c0 ? first : static_cast<uint8_t>(character[1]));
+    } else {
+      excerpt.append(character);
+    }
+    at = end;
   }
   std::string text(reason);
   text += "\nZeile: ";
   text += std::to_string(line);
   text += '\n';
-  text.append(lineText.substr(0, end));
-  return text;
+  text += excerpt;
+  return XmlLoadError(std::move(text), std::string(reason), line, std::move(excerpt));
 }
 
 SourceForm formOf(std::string_view head, std::string_view declared) {

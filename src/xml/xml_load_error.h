@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
+
 namespace nx {
 
 class ByteSource;
@@ -12,8 +14,10 @@ class TextCodec;
 // The parser's reason for one of its error codes, in the platform's language.
 const char* parserReason(int code);
 
-// reason + "\nZeile: " + line + "\n" + the first 40 characters of lineText (UTF-8).
-std::string loadErrorText(std::string_view reason, int64_t line, std::string_view lineText);
+// The load error reason + "\nZeile: " + line + "\n" + the first 40 characters of lineText
+// (UTF-8), with its control characters written as \xNN: a binary file's line must neither
+// move a terminal's cursor nor show as unreadable glyphs. A tab stays a tab.
+XmlLoadError loadError(std::string_view reason, int64_t line, std::string_view lineText);
 
 // How the bytes of a source are characters, for the excerpt of a load error.
 struct SourceForm {

@@ -235,7 +235,7 @@ class Builder {
 
 XmlTree parseDocument(ByteSource& source, uint64_t contentLimit) {
   std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
-  if (!parser) throw XmlLoadError(loadErrorText("Nicht genügend Speicher.", 0, {}));
+  if (!parser) throw loadError("Nicht genügend Speicher.", 0, {});
   XML_Parser p = parser.get();
   Builder builder(p, contentLimit);
   std::string head;  // the first bytes, to tell the form of the file for the excerpt
@@ -244,7 +244,7 @@ XmlTree parseDocument(ByteSource& source, uint64_t contentLimit) {
   size_t chunk = kChunk;
   for (bool last = false; !last && status == XML_STATUS_OK;) {
     void* buffer = XML_GetBuffer(p, static_cast<int>(chunk));
-    if (buffer == nullptr) throw XmlLoadError(loadErrorText("Nicht genügend Speicher.", 0, {}));
+    if (buffer == nullptr) throw loadError("Nicht genügend Speicher.", 0, {});
     size_t got = source.read(static_cast<char*>(buffer), chunk);
     if (head.size() < 4) head.append(static_cast<char*>(buffer), std::min<size_t>(got, 4));
     last = got == 0;
@@ -262,7 +262,7 @@ XmlTree parseDocument(ByteSource& source, uint64_t contentLimit) {
     try {
       std::rethrow_exception(builder.failure);
     } catch (const std::bad_alloc&) {
-      throw XmlLoadError(loadErrorText("Nicht genügend Speicher.", 0, {}));
+      throw loadError("Nicht genügend Speicher.", 0, {});
     }
   }
   XML_Error code = XML_GetErrorCode(p);
@@ -283,8 +283,7 @@ XmlTree parseDocument(ByteSource& source, uint64_t contentLimit) {
   SourceForm form = builder.codec && code != XML_ERROR_UNKNOWN_ENCODING
                         ? SourceForm{SourceForm::Codec, builder.codec.get()}
                         : formOf(head, builder.declared);
-  throw XmlLoadError(
-      loadErrorText(reason, static_cast<int64_t>(line), sourceLine(source, line, form)));
+  throw loadError(reason, static_cast<int64_t>(line), sourceLine(source, line, form));
 }
 
 }  // namespace nx

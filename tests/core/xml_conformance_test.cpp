@@ -86,7 +86,8 @@ TEST_F(XmlConformanceTest, FilesThatAreNotWellFormedFailToLoad) {
        bad + "\nZeile: 2\n<C>Salt & pepper</C>"},
       {"undefined entity", "<T>\n<C>&nbsp;</C>\n</T>",
        "Verweis auf eine nicht deklarierte Entität.\nZeile: 2\n<C>&nbsp;</C>"},
-      {"control character U+0001", "<T>\n<C>a\x01</C>\n</T>", bad + "\nZeile: 2\n<C>a\x01</C>"},
+      // The quote writes the control character out.
+      {"control character U+0001", "<T>\n<C>a\x01</C>\n</T>", bad + "\nZeile: 2\n<C>a\\x01</C>"},
       {"character reference to U+0001", "<T>\n<C>&#1;</C>\n</T>",
        "Der Zeichenverweis bezeichnet kein zulässiges Zeichen.\nZeile: 2\n<C>&#1;</C>"},
       {"text after the root", "<T/>\ntrailing",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "xml/xml_load_error.h"
 #include "support/byte_text.h"
 #include "support/temp_folder.h"
 
@@ -192,6 +193,44 @@ TEST_F(XmlTest, LoadErrorExcerptIsFortyCharacters) {
     std::string excerpt = text.substr(text.rfind('\n') + 1);
     EXPECT_EQ(excerpt, "<R><A>" + std::string(30, 'x') + "äöü" + "y");
   }
+}
+
+// The excerpt quotes a line of any file, a binary one included: its control characters are written
+// out, so that the line can neither drive a terminal nor show as unreadable glyphs; the forty
+// characters are counted before that.
+TEST(LoadError, ExcerptWritesControlCharactersOut) {
+  const struct {
+    const char* what;
+    std::string line;
+    std::string excerpt;
+  } cases[] = {
+      {"C0 controls", "<A>\x01\x1B[2J</A>", "<A>\\x01\\x1B[2J</A>"},
+      {"NUL and DEL", std::string("a\0b\x7F", 4), "a\\x00b\\x7F"},
+      {"C1 control", "x\xC2\x85y", "x\\x85y"},
+      {"tab, no-break space, letters", "\tA\xC2\xA0\xC3\xA4\xE2\x82\xAC", "\tA\xC2\xA0\xC3\xA4\xE2\x82\xAC"},
+      {"replacement character", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"forty characters before escaping", std::string(45, '\x02'), [] {
+         std::string out;
+         for (int i = 0; i < 40; ++i) out += "\\x02";
+         return out;
+       }()},
+  };
+  for (const auto& c : cases) {
+    const XmlLoadError e = loadError("Grund.", 3, c.line);
+    EXPECT_EQ(e.excerpt(), c.excerpt) << c.what;
+    EXPECT_EQ(std::string(e.what()), "Grund.\nZeile: 3\n" + c.excerpt) << c.what;
+    EXPECT_EQ(e.reason(), "Grund.") << c.what;
+    EXPECT_EQ(e.line(), 3) << c.what;
+  }
+}
+
+// The default error box adds a full stop; after a quoted line it would read as part of the file.
+TEST(LoadError, ErrorBoxEndsWithTheLineNumber) {
+  EXPECT_EQ(errorBoxText(loadError("Grund.", 7, "<A></B>")), "Grund.\n<A></B>\nZeile: 7.");
+  // Without a quote the text is the load error's own, with the box's full stop rule.
+  EXPECT_EQ(errorBoxText(loadError("Grund.", 0, "")), "Grund.\nZeile: 0\n");
+  EXPECT_EQ(errorBoxText(Error("Wert")), "Wert.");
+  EXPECT_EQ(errorBoxText(std::runtime_error("(x).")), "(x).");
 }
 
 // A token larger than many read chunks (the reader grows its chunk while one is unfinished):

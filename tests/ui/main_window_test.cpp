@@ -362,30 +362,42 @@ TEST_F(MainWindowTest, TooltipStaysWhenTheFirstValueCellWasCurrentAlready) {
 }
 
 TEST_F(MainWindowTest, LoadErrorsGoToTheDefaultErrorBox) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"not well-formed", "<T><CRC><VENDOR>NORVEXA</VENDOR></CRC>"},
-      {"empty file", ""},
+  // A quoted line stands before the line number, which takes the box's full stop; control
+  // characters of the file are written out.
+  const struct {
+    const char* what;
+    std::string content;
+    std::string quote;  // "" when the error quotes no line
+    const char* line;
+  } cases[] = {
+      {"not well-formed", "<T><CRC><VENDOR>NORVEXA</VENDOR></CRC>",
+       "<T><CRC><VENDOR>NORVEXA</VENDOR></CRC>", "1"},
+      {"control characters", "<T>\n<A>\x01\x1B[2J</A></T>", "<A>\\x01\\x1B[2J</A></T>", "2"},
+      {"empty file", "", "", "1"},
   };
-  for (const auto& [what, content] : cases) {
+  for (const auto& c : cases) {
     openTemplateXml(nx::test::templateXml(kThree), "good.xml");
-    const QString bad = write("broken.xml", content);
-    std::string expected;
+    const QString bad = write("broken.xml", c.content);
+    std::string reason;
     try {
       nx::XmlDocument probe;
       probe.load(bad.toStdString());
     } catch (const nx::XmlLoadError& e) {
-      expected = nx::withFullStop(e.what());
+      reason = e.reason();
     }
-    ASSERT_FALSE(expected.empty()) << what;
+    ASSERT_FALSE(reason.empty()) << c.what;
+    const std::string expected = c.quote.empty()
+                                     ? reason + "\nZeile: " + c.line + "\n"
+                                     : reason + "\n" + c.quote + "\nZeile: " + c.line + ".";
     dialogs->shown.clear();
 
     openTemplate(bad);
     EXPECT_EQ(
         dialogs->shown,
         (std::vector<Shown>{{ScriptedDialogs::DefaultError, QString::fromStdString(expected)}}))
-        << what;
-    EXPECT_FALSE(state().XMLDocument_Vorlage.active()) << what;
-    EXPECT_EQ(grid()->rowCount(), 4) << what;
+        << c.what;
+    EXPECT_FALSE(state().XMLDocument_Vorlage.active()) << c.what;
+    EXPECT_EQ(grid()->rowCount(), 4) << c.what;
   }
 
   // A missing file fails the same way and the program carries on.
