@@ -1,8 +1,10 @@
 #include "ui/dialogs.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
 
 #include "ui/input_box.h"
@@ -12,11 +14,17 @@ namespace nx::ui {
 
 namespace {
 
+// Boxes quote file names, cell values and document texts: never markup, and a long word wraps
+// like the rest. The buttons carry their text alone, as the system's own boxes do.
+void prepareBox(QMessageBox& box, const QString& text) {
+  box.setTextFormat(Qt::PlainText);
+  box.setText(nx::ui::breakableText(nx::ui::shownText(text)));
+  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
+}
+
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) {
   QMessageBox box(icon, caption, QString(), QMessageBox::Ok, parent);
-  // Boxes quote file names, cell values and document texts: never markup.
-  box.setTextFormat(Qt::PlainText);
-  box.setText(nx::ui::shownText(text));
+  prepareBox(box, text);
   box.exec();
 }
 
@@ -43,8 +51,7 @@ void QtDialogs::defaultError(const QString& text) {
 bool QtDialogs::question(const QString& text) {
   QMessageBox box(QMessageBox::Question, applicationTitle(), QString(),
                   QMessageBox::Yes | QMessageBox::No, parent_);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(nx::ui::shownText(text));
+  prepareBox(box, text);
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;

@@ -19,4 +19,26 @@ inline QString shownText(const QString& text, qsizetype limit = kShownTextLimit)
   return text.left(cut) + QChar(0x2026);
 }
 
+// `text` with a zero-width space after every kBreakEvery characters of a run that holds no blank,
+// so that a box that wraps at blanks can also wrap a long value, path or quoted line instead of
+// growing wider than the screen or cutting it off. Only where the text is shown; never stored.
+inline constexpr qsizetype kBreakEvery = 32;
+inline QString breakableText(const QString& text) {
+  QString out;
+  out.reserve(text.size() + text.size() / kBreakEvery);
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    out += c;
+    run = c.isSpace() ? 0 : run + 1;
+    // Between the halves of a surrogate pair there is no character boundary.
+    if (run >= kBreakEvery && !c.isHighSurrogate() && i + 1 < text.size() &&
+        !text.at(i + 1).isSpace()) {
+      out += QChar(0x200B);
+      run = 0;
+    }
+  }
+  return out;
+}
+
 }  // namespace nx::ui
