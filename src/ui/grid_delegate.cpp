@@ -1,9 +1,16 @@
 #include "ui/grid_delegate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
+#include <QStyle>
+#include <QToolTip>
 
+#include "ui/shown_text.h"
 #include "ui/string_grid.h"
 
 namespace nx::ui {
@@ -34,6 +41,12 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     connect(line, &QLineEdit::textEdited, grid, [grid] { grid->hideBalloon(); });
     editor = line;
   }
+  // The grid's base colour is the grey of its empty area; an editor in it would look disabled.
+  QPalette palette = editor->palette();
+  palette.setColor(QPalette::Base, QGuiApplication::palette().color(QPalette::Base));
+  palette.setColor(QPalette::Text, QGuiApplication::palette().color(QPalette::Text));
+  editor->setPalette(palette);
+  editor->setAutoFillBackground(true);
   grid->editor_ = editor;
   return editor;
 }
@@ -61,6 +74,24 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                         const QModelIndex&) const {
   editor->setGeometry(option.rect);
+}
+
+bool GridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                             const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || !index.isValid())
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const QStyle* style = view->style();
+  const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+  // The style's text margin on each side.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  if (item.fontMetrics.horizontalAdvance(item.text) > room.width() - 2 * margin) {
+    QToolTip::showText(event->globalPos(), toolTipText(item.text), view, option.rect);
+  } else {
+    QToolTip::hideText();
+  }
+  return true;
 }
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event) {

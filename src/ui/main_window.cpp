@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <optional>
 #include <utility>
 
@@ -441,12 +442,24 @@ void TForm_Main_nx::ComboBox_FormatClick() {
 
 std::string TForm_Main_nx::decimalSeparator() { return QLocale().decimalPoint().toStdString(); }
 
+void TForm_Main_nx::showInTooltipBox(const std::string& tooltip) {
+  const QString text = nx::ui::shownText(QString::fromStdString(tooltip));
+  Edit_Tooltip->setText(text);
+  // A long tooltip makes sense from its start, which the box would otherwise scroll away from;
+  // where the box cuts it, the whole text is one hover away.
+  Edit_Tooltip->setCursorPosition(0);
+  const int room = Edit_Tooltip->width() -
+                   2 * Edit_Tooltip->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4;
+  const bool cut = Edit_Tooltip->fontMetrics().horizontalAdvance(text) > room;
+  Edit_Tooltip->setToolTip(cut ? nx::ui::toolTipText(text) : QString());
+}
+
 void TForm_Main_nx::Tabelle1Click() {
   // Column 0 never keeps the current cell; moving off it runs this rule once more, nested.
   Tabelle1->setCol(1);
   const int y_wert = Tabelle1->row();
   if (y_wert < 1) return;
-  Edit_Tooltip->setText(nx::ui::shownText(QString::fromStdString(nx::tooltipFor(state_, y_wert))));
+  showInTooltipBox(nx::tooltipFor(state_, y_wert));
   if (Tabelle1->col() == 1) Tabelle1->setEditing(nx::editingAfterClick(state_, y_wert));
   Tabelle1->setShade(1, y_wert, colourOf(nx::Shade::White));
 }
@@ -459,7 +472,7 @@ void TForm_Main_nx::Tabelle1KeyUp(Qt::Key Key) {
   const int x_wert = Tabelle1->col();
   const int y_wert = Tabelle1->row();
   if (y_wert < 1) return;
-  Edit_Tooltip->setText(nx::ui::shownText(QString::fromStdString(nx::tooltipFor(state_, y_wert))));
+  showInTooltipBox(nx::tooltipFor(state_, y_wert));
   if (std::optional<bool> on = nx::editingAfterKeyUp(state_, x_wert, y_wert))
     Tabelle1->setEditing(*on);
   const nx::XmlDocument& vorlage = state_.XMLDocument_Vorlage;

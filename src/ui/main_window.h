@@ -67,6 +67,8 @@ class TForm_Main_nx : public QMainWindow {
   void anzeigen1Click();
   void Button_berechnenClick();
   void ComboBox_FormatClick();
+  // The tooltip box `Edit_Tooltip` with the tooltip of a row.
+  void showInTooltipBox(const std::string& tooltip);
   void Tabelle1Click();
   void Tabelle1KeyUp(Qt::Key Key);
   // `ARow` is not used: the rules work on the grid's current row.

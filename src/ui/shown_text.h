@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextDocument>
 
 namespace nx::ui {
 
@@ -39,6 +40,12 @@ inline QString breakableText(const QString& text) {
     }
   }
   return out;
+}
+
+// A tooltip for `text`. Qt lays out a tooltip that looks like markup as rich text and would load the
+// images such a text names; written out as escaped rich text, every character shows as it stands.
+inline QString toolTipText(const QString& text) {
+  return Qt::convertFromPlainText(shownText(text), Qt::WhiteSpaceNormal);
 }
 
 }  // namespace nx::ui

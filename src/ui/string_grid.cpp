@@ -43,7 +43,9 @@ StringGrid::StringGrid(int columns, QWidget* parent) : QTableView(parent) {
 
   setRowCount(2);
   QScopedValueRollback<bool> quiet(silent_, true);
-  selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect);
+  // The empty row before any template is the current one, but a highlighted blank cell would
+  // suggest there is something to select.
+  selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::Clear);
 }
 
 StringGrid::~StringGrid() {
