@@ -32,6 +32,8 @@ TEST_F(LongTextsTest, RealMessageBoxShowsAHugeTextCut) {
   closer.start(10);
   real.plain("The Parameters " + name + " does not match");
   closer.stop();
+  // The box may wrap the long word at invisible break opportunities; they are no text.
+  shown.remove(QChar(0x200B));
   EXPECT_EQ(shown.size(), ui::kShownTextLimit + 1);
   EXPECT_TRUE(shown.startsWith("The Parameters AAAA"));
   EXPECT_EQ(shown.back(), kEllipsis);
