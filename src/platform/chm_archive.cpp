@@ -7,7 +7,9 @@
 namespace nx::platform {
 namespace {
 
-// Entries of the archive's "#SYSTEM" object that name the default topic and the title.
+// Entries of the archive's "#SYSTEM" object that name the contents file, the default topic and
+// the title.
+constexpr unsigned kSystemContentsFile = 0;
 constexpr unsigned kSystemDefaultTopic = 2;
 constexpr unsigned kSystemTitle = 3;
 
@@ -73,5 +75,12 @@ std::string ChmArchive::defaultTopic() const {
 }
 
 std::string ChmArchive::title() const { return systemEntry(kSystemTitle); }
+
+std::string ChmArchive::contentsFile() const {
+  std::string path = systemEntry(kSystemContentsFile);
+  if (path.empty()) return {};
+  if (path.front() != '/') path.insert(path.begin(), '/');
+  return read(path) ? path : std::string();
+}
 
 }  // namespace nx::platform

@@ -25,6 +25,9 @@ class ChmArchive {
   std::string defaultTopic() const;
   // The help file's title from its project; may be empty.
   std::string title() const;
+  // The table of contents (an .hhc sitemap) the project names, as an object path; "" when it
+  // names none that exists.
+  std::string contentsFile() const;
 
  private:
   explicit ChmArchive(chmFile* file);

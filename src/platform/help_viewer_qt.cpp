@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <memory>
 
 #include "platform/chm_archive.h"
@@ -18,6 +20,11 @@ bool displayHelpTopic(const std::string& chmPath) {
   if (!viewer) {
     viewer = new HelpWindow;
     viewer->setAttribute(Qt::WA_DeleteOnClose);
+    // On the screen of the window that asked, usually the main window. Once open, the viewer
+    // keeps the size and place the user gives it.
+    const QWidget* asking = QApplication::activeWindow();
+    if (const QScreen* screen = asking ? asking->screen() : QGuiApplication::primaryScreen())
+      viewer->fitTo(*screen);
   }
   viewer->showTopic(std::move(archive), topic);
   viewer->show();

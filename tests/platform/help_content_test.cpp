@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "platform/chm_archive.h"
+#include "platform/help_contents.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nx::platform::ChmArchive;
+using nx::platform::HelpTopic;
 
 // The folders whose texts the window can show. The texts of `nx-ipar check` (template_check.cpp),
 // `report` and `diff` (values_record.cpp, file_digest.cpp) and the findings of `verify`
@@ -235,7 +237,8 @@ TEST_F(HelpContentTest, EveryMessageOfTheWindowIsInTheMessageIndex) {
         << "\"" << text << "\" (" << why << ") is no longer in the sources";
 }
 
-TEST_F(HelpContentTest, EveryPageLinkAndPictureIsThere) {
+// The pages the help project compiles, from its [FILES] list.
+std::vector<std::string> projectPages() {
   std::ifstream project(fs::path(NX_HELP_SOURCE_DIR) / "NX_iParameter.hhp");
   std::vector<std::string> pages;
   bool files = false;
@@ -244,6 +247,18 @@ TEST_F(HelpContentTest, EveryPageLinkAndPictureIsThere) {
     if (line.rfind('[', 0) == 0) files = line == "[FILES]";
     if (files && line.size() > 5 && line.substr(line.size() - 5) == ".html") pages.push_back(line);
   }
+  return pages;
+}
+
+void collectPages(const std::vector<HelpTopic>& topics, std::multiset<std::string>& pages) {
+  for (const HelpTopic& topic : topics) {
+    pages.insert(topic.local.substr(0, topic.local.find('#')));
+    collectPages(topic.children, pages);
+  }
+}
+
+TEST_F(HelpContentTest, EveryPageLinkAndPictureIsThere) {
+  const std::vector<std::string> pages = projectPages();
   ASSERT_GE(pages.size(), 10u);
 
   const std::regex reference("(href|src)=\"([^\"#]*)(#([^\"]*))?\"");
@@ -263,6 +278,18 @@ TEST_F(HelpContentTest, EveryPageLinkAndPictureIsThere) {
       }
     }
   }
+}
+
+// A reader finds every page in the contents, once, and every entry there opens a page of the file.
+TEST_F(HelpContentTest, TheContentsListEveryPageOnce) {
+  const std::string file = help->contentsFile();
+  ASSERT_EQ(file, "/contents.hhc");
+  std::multiset<std::string> listed;
+  collectPages(nx::platform::readHelpContents(help->read(file).value_or("")), listed);
+  for (const std::string& page : projectPages())
+    EXPECT_EQ(listed.count(page), 1u) << page << " is not listed once in contents.hhc";
+  for (const std::string& page : listed)
+    EXPECT_TRUE(help->read("/" + page).has_value()) << "contents.hhc lists " << page;
 }
 
 }  // namespace
