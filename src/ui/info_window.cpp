@@ -90,7 +90,8 @@ TForm_Info_nx::TForm_Info_nx(QWidget* parent)
   versionLabel->adjustSize();
   versionLabel->move(271 - 3 - versionLabel->width(), 52 + (21 - versionLabel->height()) / 2);
 
-  Label1 = labelAt("Program name: NX_iParameter.exe", 93, 96, this);
+  // The program file's name on this system: "NX_iParameter.exe" on Windows.
+  Label1 = labelAt(QString("Program name: ") + nx::platform::kProgramFileName, 93, 96, this);
   Label1->setObjectName("Label1");
   Label2 = labelAt("Description: Program for CRC-calculation of iParameter", 37, 112, this);
   Label2->setObjectName("Label2");
@@ -98,8 +99,12 @@ TForm_Info_nx::TForm_Info_nx(QWidget* parent)
   Memo_nx = new QPlainTextEdit(this);
   Memo_nx->setObjectName("Memo_nx");
   Memo_nx->setGeometry(8, 131, 368, 78);
-  Memo_nx->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo_nx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // A history line wider than the box continues on the next line instead of running out of
+  // sight behind a scroll bar; with nothing to scroll sideways, that bar would only take a line's
+  // room, so it appears only if a line ever cannot wrap.
+  Memo_nx->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo_nx->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Memo_nx->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo_nx->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
   Button1 = new QPushButton("Close", this);

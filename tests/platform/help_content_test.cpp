@@ -45,7 +45,7 @@ const std::map<std::string, const char*> kNotMessages = {
      "info window history"},
     {"Version 2.0.0.1 => Bugfix-Update", "info window history"},
     {"Version 2.0.0.2 => Text reworked", "info window history"},
-    {"Program name: NX_iParameter.exe", "info window label"},
+    {"Program name: ", "info window label, followed by the program file's name"},
     {"Description: Program for CRC-calculation of iParameter", "info window label"},
     {"Liberation Sans", "font name"},
     {"DejaVu Sans Condensed", "font name"},

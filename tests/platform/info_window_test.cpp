@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -37,7 +38,12 @@ struct InfoWindowTest : ::testing::Test {
 
 TEST_F(InfoWindowTest, ShowsNameDescriptionVersionAndHistory) {
   EXPECT_EQ(window.windowTitle(), "Info");
+  // The program file's name as this system has it.
+#ifdef _WIN32
   EXPECT_EQ(child<QLabel>("Label1")->text(), "Program name: NX_iParameter.exe");
+#else
+  EXPECT_EQ(child<QLabel>("Label1")->text(), "Program name: NX_iParameter");
+#endif
   EXPECT_EQ(child<QLabel>("Label2")->text(),
             "Description: Program for CRC-calculation of iParameter");
   EXPECT_NE(child<QLabel>("Image1")->pixmap().toImage().pixelColor(31, 30).alpha(), 0)
@@ -55,6 +61,16 @@ TEST_F(InfoWindowTest, ShowsNameDescriptionVersionAndHistory) {
             "Version 2.0.0.0 => Complete in English, Include template and parameter check\n"
             "Version 2.0.0.1 => Bugfix-Update\n"
             "Version 2.0.0.2 => Text reworked");
+}
+
+// Each history line can be read whole without scrolling: a long one wraps inside the box, in
+// whatever face this system gives the program's font.
+TEST_F(InfoWindowTest, HistoryLinesAreShownWhole) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* memo = child<QPlainTextEdit>("Memo_nx");
+  EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0) << "nothing runs out sideways";
+  EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "no line hides below the box";
 }
 
 TEST_F(InfoWindowTest, IsAFixedDialogWithCloseBoxOnly) {
