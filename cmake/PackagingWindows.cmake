@@ -4,7 +4,8 @@
 #   <install dir>/{NX_iParameter.exe, nx-ipar.exe, help/NX_iParameter.chm, *.xml, sets/*.xml}
 #
 # `cpack` makes NX_iParameter-<version>-win64.exe, an NSIS installer with a Start-menu entry and
-# an uninstaller, and a ZIP of the same files for those who cannot install.
+# an uninstaller, and a ZIP of the same files for those who cannot install. The target nx_msi then
+# makes NX_iParameter-<version>-win64.msi from that ZIP, for deployment by policy.
 
 install(TARGETS nx-ipar RUNTIME DESTINATION .)
 if(TARGET NX_iParameter)
@@ -38,3 +39,11 @@ set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_PACKAGE_EXECUTABLES NX_iParameter NX_iParameter)
 set(CPACK_NSIS_MENU_LINKS "help/NX_iParameter.chm" "NX_iParameter Help")
 include(CPack)
+
+# Built from the ZIP, so that it holds the same files: run it after cpack.
+add_custom_target(nx_msi
+  COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/make_msi.sh
+          ${CMAKE_BINARY_DIR}/package/${CPACK_PACKAGE_FILE_NAME}.zip ${PROJECT_VERSION}
+          ${CMAKE_BINARY_DIR}/package/${CPACK_PACKAGE_FILE_NAME}.msi
+  COMMENT "Building the MSI package from the ZIP"
+  VERBATIM)
