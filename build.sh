@@ -11,8 +11,9 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libexpat1-dev 
           libchm-dev fp-utils clang libclang-rt-14-dev python3-lxml dpkg-dev file libxml2-utils
           locales)
 if [ "$mode" = windows ]; then
-  # The cross compiler, Wine for the tests, NSIS and wixl (msitools) for the installers; Debian's Qt
-  # provides the host tools (moc, uic, rcc) that the cross-built Qt uses, fp-utils the help compiler.
+  # The cross compiler, Wine for the tests, NSIS and wixl (msitools) for the installers; Debian's
+  # Qt provides the host tools (moc, uic, rcc) that the cross-built Qt uses, fp-utils the help
+  # compiler.
   packages=(cmake ninja-build pkg-config qt6-base-dev googletest fp-utils g++-mingw-w64-x86-64-posix
             mingw-w64-tools wine wine64 nsis wixl msitools zip unzip xvfb xdotool xclip imagemagick
             dpkg-dev)
