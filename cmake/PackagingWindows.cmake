@@ -35,8 +35,10 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # A 64-bit installer for a 64-bit program (Debian's NSIS has the stubs); it also runs under a
 # 64-bit-only Wine, where the installer is tested.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-# The Start-menu entry: the program under its own name.
+# The Start-menu entry: the program under its own name. CPack looks for it in bin\ unless told
+# that it lies in the install folder itself, and an entry to bin\ would start nothing.
 set(CPACK_PACKAGE_EXECUTABLES NX_iParameter NX_iParameter)
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_MENU_LINKS "help/NX_iParameter.chm" "NX_iParameter Help")
 include(CPack)
 

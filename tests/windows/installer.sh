@@ -29,6 +29,13 @@ files=(NX_iParameter.exe nx-ipar.exe help/NX_iParameter.chm Demo_unit.xml Drive_
 
 folder="$WINEPREFIX/drive_c/Program Files/NX_iParameter"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/NX_iParameter"
+# The Start-menu entries of both installers and what they start, beside an uninstall entry each.
+menu_entries=('NX_iParameter.lnk|C:\Program Files\NX_iParameter\NX_iParameter.exe'
+              'NX_iParameter Help.lnk|C:\Program Files\NX_iParameter\help\NX_iParameter.chm')
+# "yes" when the link MENU/ENTRY starts ENTRY's target: a link holds its target's path.
+links() {  # MENU ENTRY
+  tr -d '\0' <"$1/${2%|*}" 2>/dev/null | grep -aqF "${2#*|}" && echo yes
+}
 # A clean start: an earlier install would make the installer run its uninstaller first.
 wine reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\NX_iParameter' /f \
   >/dev/null 2>&1
@@ -38,7 +45,9 @@ wineserver -w
 for f in "${files[@]}" Uninstall.exe; do
   check "installed $f" yes "$([ -f "$folder/$f" ] && echo yes)"
 done
-check "Start-menu entry" yes "$([ -f "$menu/NX_iParameter.lnk" ] && echo yes)"
+for entry in "${menu_entries[@]}" 'Uninstall.lnk|C:\Program Files\NX_iParameter\Uninstall.exe'; do
+  check "Start-menu entry ${entry%|*}" yes "$(links "$menu" "$entry")"
+done
 expected=$("$nxipar" crc "$root/examples/Demo_unit.xml")
 installed=$(cd "$folder" && wine ./nx-ipar.exe crc Demo_unit.xml | tr -d '\r')
 check "CRC from the installed nx-ipar.exe" "$expected" "$installed"
@@ -64,10 +73,6 @@ folder_key='HKLM\Software\NX_iParameter developers\NX_iParameter'
 # resolves ProgramMenuFolder for the user only; Windows puts them where the NSIS installer does.
 appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
 msi_menu="$appdata/Microsoft/Windows/Start Menu/Programs/NX_iParameter"
-# The Start-menu entries and what they start (a link holds its target's path).
-msi_menu_entries=('NX_iParameter.lnk|C:\Program Files\NX_iParameter\NX_iParameter.exe'
-                  'NX_iParameter Help.lnk|C:\Program Files\NX_iParameter\help\NX_iParameter.chm'
-                  'Uninstall.lnk|C:\windows\system32\msiexec.exe')
 msi_property() {
   msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v name="$2" '$1 == name { print $2 }'
 }
@@ -126,12 +131,10 @@ check_msi_installed() {  # LABEL PRODUCT_CODE VERSION
   installed=$(cd "$folder" && wine ./nx-ipar.exe crc Demo_unit.xml | tr -d '\r')
   check "$1: CRC from the installed nx-ipar.exe" "$expected" "$installed"
   local entry
-  for entry in "${msi_menu_entries[@]}"; do
-    check "$1: menu entry ${entry%|*}" yes \
-      "$(tr -d '\0' <"$msi_menu/${entry%|*}" 2>/dev/null | grep -aqF "${entry#*|}" && echo yes)"
+  for entry in "${menu_entries[@]}" 'Uninstall.lnk|C:\windows\system32\msiexec.exe' \
+               "Uninstall.lnk|/x $2"; do
+    check "$1: menu entry ${entry%|*} to ${entry#*|}" yes "$(links "$msi_menu" "$entry")"
   done
-  check "$1: the uninstall entry removes this product" yes \
-    "$(tr -d '\0' <"$msi_menu/Uninstall.lnk" 2>/dev/null | grep -aqF "/x $2" && echo yes)"
 }
 check_msi_removed() {  # LABEL
   check "$1: no product" "" "$(installed_products)"
