@@ -22,7 +22,8 @@ set(CPACK_PACKAGE_NAME NX_iParameter)
 set(CPACK_PACKAGE_VENDOR "NX_iParameter developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "iParameter CRC (F_iPar_CRC) of a PROFIsafe device")
-set(CPACK_PACKAGE_FILE_NAME NX_iParameter-${PROJECT_VERSION}-win64)
+set(NX_PACKAGE_FILE_NAME NX_iParameter-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_FILE_NAME ${NX_PACKAGE_FILE_NAME})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY NX_iParameter)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY NX_iParameter)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
@@ -42,10 +43,11 @@ set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_NSIS_MENU_LINKS "help/NX_iParameter.chm" "NX_iParameter Help")
 include(CPack)
 
-# Built from the ZIP, so that it holds the same files: run it after cpack.
+# Built from the ZIP, so that it holds the same files: run it after `cpack -B package`. (CPack
+# leaves CPACK_PACKAGE_FILE_NAME set to the source package's name.)
 add_custom_target(nx_msi
   COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/make_msi.sh
-          ${CMAKE_BINARY_DIR}/package/${CPACK_PACKAGE_FILE_NAME}.zip ${PROJECT_VERSION}
-          ${CMAKE_BINARY_DIR}/package/${CPACK_PACKAGE_FILE_NAME}.msi
+          ${CMAKE_BINARY_DIR}/package/${NX_PACKAGE_FILE_NAME}.zip ${PROJECT_VERSION}
+          ${CMAKE_BINARY_DIR}/package/${NX_PACKAGE_FILE_NAME}.msi
   COMMENT "Building the MSI package from the ZIP"
   VERBATIM)
