@@ -2,7 +2,7 @@
 # Builds NX_iParameter on Debian 12, installing what is missing, then starts it or runs every test.
 #   ./build.sh run       build and start the program
 #   ./build.sh test      build and run the whole test suite
-#   ./build.sh windows   cross-build for Windows: the programs, the tests, the installer and a ZIP
+#   ./build.sh windows   cross-build for Windows: the programs, the tests, the installers and a ZIP
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
@@ -11,10 +11,12 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libexpat1-dev 
           libchm-dev fp-utils clang libclang-rt-14-dev python3-lxml dpkg-dev file libxml2-utils
           locales)
 if [ "$mode" = windows ]; then
-  # The cross compiler, Wine for the tests, NSIS for the installer; Debian's Qt provides the host
-  # tools (moc, uic, rcc) that the cross-built Qt uses, fp-utils the help compiler.
+  # The cross compiler, Wine for the tests, NSIS and wixl (msitools) for the installers; Debian's
+  # Qt provides the host tools (moc, uic, rcc) that the cross-built Qt uses, fp-utils the help
+  # compiler.
   packages=(cmake ninja-build pkg-config qt6-base-dev googletest fp-utils g++-mingw-w64-x86-64-posix
-            mingw-w64-tools wine wine64 nsis zip unzip xvfb xdotool xclip imagemagick dpkg-dev)
+            mingw-w64-tools wine wine64 nsis wixl msitools zip unzip xvfb xdotool xclip imagemagick
+            dpkg-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -38,7 +40,8 @@ if [ "$mode" = windows ]; then
     -DNX_BUILD_BENCH=OFF ${NX_CMAKE_ARGS:-} >/dev/null
   cmake --build "$build"
   (cd "$build" && cpack -B package >/dev/null)
-  ls -l "$build"/package/NX_iParameter-*-win64.exe "$build"/package/NX_iParameter-*-win64.zip
+  cmake --build "$build" --target nx_msi
+  ls -l "$build"/package/NX_iParameter-*-win64.{exe,msi,zip}
   exit 0
 fi
 
