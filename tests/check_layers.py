@@ -4,8 +4,8 @@ service.
 
     base <- xml <- model <- commands <- ui, cli;  platform beside them
 
-platform (the system services) may be used by every layer but uses none of the core's; ui and cli
-do not use each other. The include roots of the CMake targets already make such an include fail
+platform (the system services) may be used by every layer and uses none of the core's but base,
+whose helpers (UTF-8, ASCII case, hex) depend on nothing; ui and cli do not use each other. The include roots of the CMake targets already make such an include fail
 to compile where the target does not link the layer; this check says which rule a file broke.
 """
 import pathlib
@@ -14,7 +14,7 @@ import sys
 
 RANK = {"platform": 0, "base": 1, "xml": 2, "model": 3, "commands": 4, "ui": 5, "cli": 5}
 # What each layer may include besides the layers ranked below it.
-ALSO: dict = {}
+ALSO: dict = {"platform": {"base"}}
 # Headers only the named service's own files may include: the system's file calls are reached
 # through the FileSystem of platform/file_system.h, which tests replace.
 PRIVATE = {"platform/file_system_calls.h": "platform/file_system"}

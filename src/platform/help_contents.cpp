@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/ascii.h"
+#include "base/utf8.h"
+
 namespace nx::platform {
 namespace {
 
@@ -10,47 +13,21 @@ namespace {
 // them all the same, and nothing needs a stack as deep as the file is nested.
 constexpr size_t kMaxDepth = 32;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The code point of "#65" or "#x41"; 0 when the text is no character reference.
 uint32_t characterReference(std::string_view entity) {
   if (entity.size() < 2 || entity[0] != '#') return 0;
-  const bool hex = lower(entity[1]) == 'x';
+  const bool hex = asciiLower(entity[1]) == 'x';
   std::string_view digits = entity.substr(hex ? 2 : 1);
   if (digits.empty() || digits.size() > 8) return 0;
   uint32_t cp = 0;
   for (char c : digits) {
     int digit = -1;
     if (c >= '0' && c <= '9') digit = c - '0';
-    if (hex && lower(c) >= 'a' && lower(c) <= 'f') digit = lower(c) - 'a' + 10;
+    if (hex && asciiLower(c) >= 'a' && asciiLower(c) <= 'f') digit = asciiLower(c) - 'a' + 10;
     if (digit < 0) return 0;
     cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
   }
@@ -75,6 +52,8 @@ std::string decodeEntities(std::string_view text) {
       out += text[i++];
       continue;
     }
+    // A reference to no character (a surrogate, beyond U+10FFFF) shows as the replacement mark.
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     appendUtf8(out, cp);
     i = semicolon + 1;
   }
@@ -87,7 +66,7 @@ struct Tag {
 
   std::string_view attribute(std::string_view wanted) const {
     for (const auto& [name, value] : attributes)
-      if (sameName(name, wanted)) return value;
+      if (equalsIgnoringAsciiCase(name, wanted)) return value;
     return {};
   }
 };
@@ -102,7 +81,7 @@ Tag readTag(std::string_view text, size_t& pos) {
     ++i;
   }
   while (i < text.size() && !isSpace(text[i]) && text[i] != '>' && text[i] != '/')
-    tag.name += lower(text[i++]);
+    tag.name += asciiLower(text[i++]);
   while (i < text.size()) {
     if (isSpace(text[i]) || text[i] == '/') {
       ++i;
@@ -162,13 +141,13 @@ std::vector<HelpTopic> readHelpContents(std::string_view sitemap) {
     } else if (tag.name == "/ul") {
       if (lists.size() > 1) lists.pop_back();
     } else if (tag.name == "object") {
-      inEntry = sameName(tag.attribute("type"), "text/sitemap");
+      inEntry = equalsIgnoringAsciiCase(tag.attribute("type"), "text/sitemap");
       entry = {};
     } else if (tag.name == "param" && inEntry) {
       const std::string_view name = tag.attribute("name");
       const std::string_view value = tag.attribute("value");
-      if (sameName(name, "Name") && entry.name.empty()) entry.name = value;
-      if (sameName(name, "Local") && entry.local.empty()) entry.local = value;
+      if (equalsIgnoringAsciiCase(name, "Name") && entry.name.empty()) entry.name = value;
+      if (equalsIgnoringAsciiCase(name, "Local") && entry.local.empty()) entry.local = value;
     } else if (tag.name == "/object") {
       if (inEntry && !entry.name.empty()) lists.back()->push_back(std::move(entry));
       inEntry = false;
