@@ -337,18 +337,20 @@ void TForm_Main_nx::FormShow() {
   if (RegFehler_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
+void TForm_Main_nx::openThroughWindow(OpenFunction open, const QString& path) {
+  WindowOpenView view(*this, *Tabelle1, *Label_Comment, *StatusPanel);
+  Tabelle1Values grid(*Tabelle1);
+  PlainMessages messages(*dialogs_);
+  const nx::OpenOutcome outcome = open(state_, grid, messages, path.toStdString(), view);
+  if (outcome != nx::OpenOutcome::Opened) dialogs_->plain(nx::refusalMessage(outcome));
+}
+
 void TForm_Main_nx::VorlageoeffnenClick() {
   Edit_CRC->clear();
   const QString path =
       dialogs_->getOpenFileName(QString(), programFolder_(), "iParameter-Template (.xml) (*.xml)");
   if (path.isEmpty()) return;
-
-  WindowOpenView view(*this, *Tabelle1, *Label_Comment, *StatusPanel);
-  Tabelle1Values grid(*Tabelle1);
-  PlainMessages messages(*dialogs_);
-  const nx::OpenOutcome outcome =
-      nx::openTemplate(state_, grid, messages, path.toStdString(), view);
-  if (outcome != nx::OpenOutcome::Opened) dialogs_->plain(nx::refusalMessage(outcome));
+  openThroughWindow(nx::openTemplate, path);
 }
 
 void TForm_Main_nx::ParametersatzoeffnenClick() {
@@ -360,13 +362,7 @@ void TForm_Main_nx::ParametersatzoeffnenClick() {
   const QString path =
       dialogs_->getOpenFileName(QString(), programFolder_(), "iParameter-Parameter (.xml) (*.xml)");
   if (path.isEmpty()) return;
-
-  WindowOpenView view(*this, *Tabelle1, *Label_Comment, *StatusPanel);
-  Tabelle1Values grid(*Tabelle1);
-  PlainMessages messages(*dialogs_);
-  const nx::OpenOutcome outcome =
-      nx::openParameterSet(state_, grid, messages, path.toStdString(), view);
-  if (outcome != nx::OpenOutcome::Opened) dialogs_->plain(nx::refusalMessage(outcome));
+  openThroughWindow(nx::openParameterSet, path);
 }
 
 void TForm_Main_nx::Parametersatzspeichern1Click() {

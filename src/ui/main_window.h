@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/open_commands.h"
 #include "model/program_state.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -59,6 +60,11 @@ class TForm_Main_nx : public QMainWindow {
   void setInfoWindow(QDialog* info) { infoWindow_ = info; }
 
   // Command handlers; each runs inside the error wrapper when reached from the window.
+  // One of the open functions of commands/open_commands.h, shown through this window; a refused
+  // file's message goes to the plain box.
+  using OpenFunction = nx::OpenOutcome (*)(nx::ProgramState&, nx::ValueGrid&, nx::Messages&,
+                                           const std::string&, nx::OpenView&);
+  void openThroughWindow(OpenFunction open, const QString& path);
   void VorlageoeffnenClick();
   void ParametersatzoeffnenClick();
   void Parametersatzspeichern1Click();
