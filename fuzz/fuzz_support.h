@@ -75,9 +75,20 @@ inline void checkLoadErrorText(std::string_view text) {
   for (size_t i = digits; i < excerpt; ++i)
     require(text[i] >= '0' && text[i] <= '9', "load error line is not a number", text);
   std::string_view line = text.substr(excerpt + 1);
+  // A control character of the file is written out as \xNN, which counts as the one character
+  // it stands for; a raw one would reach a terminal or show as a glyph.
   size_t chars = 0;
-  for (unsigned char c : line) {
-    require(c != '\n', "load error excerpt spans lines", text);
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    require(c >= 0x20 || c == '\t', "load error excerpt holds a raw control character", text);
+    require(c != 0x7F, "load error excerpt holds a raw DEL", text);
+    require(!(c == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) < 0xA0),
+            "load error excerpt holds a raw C1 control", text);
+    if (line.substr(i, 2) == "\\x" && i + 3 < line.size()) {
+      ++chars;
+      i += 3;
+      continue;
+    }
     if ((c & 0xC0) != 0x80) ++chars;
   }
   require(chars <= 40, "load error excerpt longer than 40 characters", text);
