@@ -28,6 +28,9 @@ class GridDelegate : public QStyledItemDelegate {
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;
+  // The current cell is selected whenever the user can act on it; before a template, the empty
+  // row's current cell is not, and a focus frame there would mark a blank cell all the same.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
  private:
   StringGrid* grid_;

@@ -2,6 +2,7 @@
 // the in-cell editor, the tooltip box and cells too narrow for their text.
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QToolTip>
@@ -32,6 +33,18 @@ TEST_F(WindowLookTest, StartUpShowsNoHighlightedBlankCell) {
   EXPECT_TRUE(grid()->selectionModel()->selectedIndexes().isEmpty());
   // The empty row is still the current one, as the grid's rules expect.
   EXPECT_EQ(grid()->row(), 1);
+  // Nor a focus frame: with the keyboard in the grid, each blank cell is painted in one colour.
+  grid()->setFocus();
+  QApplication::processEvents();
+  const QImage painted = grid()->viewport()->grab().toImage();
+  for (int col : {0, 1}) {
+    const QRect cell = grid()->visualRect(grid()->model()->index(0, col)).adjusted(0, 0, -1, -1);
+    const QRgb fill = painted.pixel(cell.center());
+    int other = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) other += painted.pixel(x, y) != fill;
+    EXPECT_EQ(other, 0) << "column " << col;
+  }
 }
 
 TEST_F(WindowLookTest, CellEditorHasTheColoursOfAnEditableField) {
