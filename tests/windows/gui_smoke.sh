@@ -35,6 +35,10 @@ exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
 xvfb_pid=$!
 read -r -t 20 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$number
+# A Wine server left by an earlier step (the installer checks) keeps its desktop on the display
+# that step had, and a program started now would open its window there; end it first.
+wineserver -k >/dev/null 2>&1
+wineserver -w >/dev/null 2>&1
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
