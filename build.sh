@@ -18,17 +18,7 @@ if [ "$mode" = windows ]; then
             mingw-w64-tools wine wine64 nsis wixl msitools zip unzip xvfb xdotool xclip imagemagick
             dpkg-dev)
 fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+packaging/install_packages.sh "${packages[@]}"
 
 if [ "$mode" = windows ]; then
   build=${NX_WINDOWS_BUILD_DIR:-build-windows}

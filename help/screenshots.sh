@@ -30,17 +30,7 @@ done
 # fonts-wine gives Wine the glyphs of its caption buttons; fonts-dejavu-extra the face that stands
 # in for Tahoma (below).
 packages=(wine wine64 xvfb xdotool xclip imagemagick fonts-wine fonts-dejavu-extra)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$here/../packaging/install_packages.sh" "${packages[@]}"
 
 work=$(mktemp -d)
 stage=$work/pictures
