@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -163,7 +164,9 @@ void HelpWindow::addTopics(QTreeWidgetItem* parent, const std::vector<HelpTopic>
   for (const HelpTopic& topic : topics) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(contents_);
     item->setText(0, QString::fromStdString(topic.name));
-    item->setToolTip(0, item->text(0));
+    // The whole name where the pane cuts it; escaped, since Qt would lay out a tooltip that looks
+    // like markup as rich text.
+    item->setToolTip(0, Qt::convertFromPlainText(item->text(0), Qt::WhiteSpaceNormal));
     if (!topic.local.empty()) {
       // Pages of the contents are named from the archive's root.
       const std::string path = topic.local.front() == '/' ? topic.local : "/" + topic.local;
