@@ -31,8 +31,12 @@ echo "executables: $checked passed, 0 failed"
 echo "== test programs under Wine"
 # The window tests open real windows: a screen of their own.
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$windows" --output-on-failure
+# Each step starts with no Wine server: a program started while the last one shuts down can fail
+# to start at all (seen once as an empty answer with status 1).
+wineserver -w
 echo "== nx-ipar.exe against nx-ipar"
 "$here/compare_cli.sh" "$linux/bin/nx-ipar" "$windows/bin/nx-ipar.exe"
+wineserver -w
 echo "== the installer and the ZIP"
 "$here/installer.sh" "$windows/package" "$linux/bin/nx-ipar"
 echo "== NX_iParameter.exe in a window"
